@@ -1,0 +1,94 @@
+// The data encoder that makes the shipped data files from readable JSON.
+#include "levels_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace levels_test;
+
+namespace {
+
+class DataCodecTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/datacodec_test_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override
+    {
+        std::string out;
+        runCommand("rm -rf '" + dir_ + "'", out);
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
+    int run(const std::string& args, std::string& out) { return runCommand(std::string(DATACODEC_PATH) + " " + args, out); }
+
+    std::string dir_;
+};
+
+TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine)
+{
+    write("in.json", "{\n  \"level0\" : { \"txt\": \"Swap two fruits!\",\n \"n\": [1, 2.50] }\n}\n");
+    std::string out;
+    ASSERT_EQ(run("encode " + path("in.json") + " " + path("out"), out), 0) << out;
+    std::string encoded;
+    ASSERT_TRUE(readFile(path("out"), encoded));
+    EXPECT_EQ(encoded.find('\n'), std::string::npos);
+    // spaces inside strings and the spelling of numbers survive
+    EXPECT_EQ(BaseData::parseData(encoded), "{\"level0\":{\"txt\":\"Swap two fruits!\",\"n\":[1,2.50]}}");
+
+    ASSERT_EQ(run("decode " + path("out") + " " + path("back.json"), out), 0) << out;
+    std::string back;
+    ASSERT_TRUE(readFile(path("back.json"), back));
+    EXPECT_EQ(back, "{\"level0\":{\"txt\":\"Swap two fruits!\",\"n\":[1,2.50]}}");
+}
+
+TEST_F(DataCodecTool, WritesThroughALinkInsteadOfReplacingIt)
+{
+    write("in.json", "[1]");
+    write("target", "old");
+    ASSERT_EQ(symlink(path("target").c_str(), path("link").c_str()), 0);
+    std::string out;
+    ASSERT_EQ(run("encode " + path("in.json") + " " + path("link"), out), 0) << out;
+    struct stat st;
+    ASSERT_EQ(lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    std::string encoded;
+    ASSERT_TRUE(readFile(path("target"), encoded));
+    EXPECT_EQ(BaseData::parseData(encoded), "[1]");
+}
+
+TEST_F(DataCodecTool, RefusesBrokenJsonNamingFileAndOffset)
+{
+    write("bad.json", "{\"a\": [1, 2,]}");
+    std::string out;
+    EXPECT_EQ(run("encode " + path("bad.json") + " " + path("out"), out), 1);
+    EXPECT_NE(out.find(path("bad.json") + ": offset 12: "), std::string::npos) << out;
+    std::string none;
+    EXPECT_FALSE(readFile(path("out"), none)) << "nothing is written for bad input";
+}
+
+TEST_F(DataCodecTool, RefusesTrailingGarbage)
+{
+    write("two.json", "{} {}");
+    std::string out;
+    EXPECT_EQ(run("encode " + path("two.json") + " " + path("out"), out), 1);
+    EXPECT_NE(out.find(path("two.json") + ": offset 3: "), std::string::npos) << out;
+}
+
+TEST_F(DataCodecTool, ReportsMissingFilesAndBadUsage)
+{
+    std::string out;
+    EXPECT_EQ(run("encode " + path("none.json") + " " + path("out"), out), 1);
+    EXPECT_NE(out.find(path("none.json") + ": cannot read file"), std::string::npos) << out;
+    EXPECT_EQ(run("squash a b", out), 2);
+    EXPECT_NE(out.find("usage"), std::string::npos);
+}
+
+} // namespace
