@@ -1,0 +1,56 @@
+#pragma once
+#include <sys/types.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+// Steps running actions once per frame. It retains each action and its target
+// while the action runs; actions themselves own nothing they animate.
+class ActionManager {
+public:
+    ~ActionManager();
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    ssize_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    ssize_t getNumberOfRunningActions() const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    void beginFrame() { ++_frame; }
+    void update(float dt);
+
+private:
+    struct Slot {
+        Action* action;
+        unsigned long long addedFrame;
+    };
+    struct Entry {
+        Node* target;
+        std::vector<Slot> actions;
+        bool paused;
+        bool dead = false;
+        int locked = 0;
+    };
+    Entry* find(const Node* target) const;
+    void removeSlot(Entry* entry, size_t index);
+    void compact(Entry* entry);
+    void purge();
+
+    std::vector<std::unique_ptr<Entry>> _entries;
+    std::unordered_map<const Node*, Entry*> _index;
+    int _iterating = 0;
+    unsigned long long _frame = 0;
+};
+
+}  // namespace engine

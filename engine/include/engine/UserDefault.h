@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+// Stored settings: one file, "UserDefault.xml" in the writable folder. Every flush
+// writes the whole file through a temporary file, fsync and rename, so a crash
+// leaves either the old or the new file. A damaged file is moved aside with a
+// ".damaged" suffix and the store starts empty. Thread-safe.
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    static const char* fileName() { return "UserDefault.xml"; }
+
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    float getFloatForKey(const char* key, float defaultValue = 0.f);
+    double getDoubleForKey(const char* key, double defaultValue = 0.0);
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+
+    void setIntegerForKey(const char* key, int value);
+    void setBoolForKey(const char* key, bool value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+    void deleteValueForKey(const char* key);
+    bool hasKey(const char* key);
+
+    // Writes the store; false (and a log line) when the file could not be written.
+    bool flush();
+    std::string getFilePath();
+    // Drop what is in memory; the file is read again on the next use.
+    void reload();
+
+private:
+    UserDefault() = default;
+    struct Entry {
+        char type;  // 'i', 'b', 'f', 'd', 's'
+        std::string text;
+    };
+    void ensureLoadedLocked();
+    void loadLocked();
+    const Entry* findLocked(const char* key);
+    void setLocked(const char* key, char type, std::string text);
+
+    std::mutex _mutex;
+    bool _loaded = false;
+    std::string _path;
+    std::map<std::string, Entry> _values;
+};
+
+}  // namespace engine

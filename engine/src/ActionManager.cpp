@@ -1,0 +1,178 @@
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Entry* ActionManager::find(const Node* target) const {
+    auto it = _index.find(target);
+    return it == _index.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    if (action->getTarget()) {
+        log("ActionManager: action %p is already running; not started again", static_cast<void*>(action));
+        return;
+    }
+    Entry* entry = find(target);
+    if (!entry) {
+        auto fresh = std::make_unique<Entry>();
+        fresh->target = target;
+        fresh->paused = paused;
+        target->retain();
+        entry = fresh.get();
+        _entries.push_back(std::move(fresh));
+        _index[target] = entry;
+    }
+    action->retain();
+    entry->actions.push_back(Slot{action, _frame});
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeSlot(Entry* entry, size_t index) {
+    Action* action = entry->actions[index].action;
+    if (!action) return;
+    entry->actions[index].action = nullptr;
+    if (action->getTarget()) action->stop();
+    action->release();
+}
+
+void ActionManager::compact(Entry* entry) {
+    if (entry->locked) return;
+    auto& v = entry->actions;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const Slot& s) { return s.action == nullptr; }), v.end());
+}
+
+void ActionManager::purge() {
+    if (_iterating) return;
+    std::vector<Node*> toRelease;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        Entry* e = it->get();
+        compact(e);
+        if (e->dead || e->actions.empty()) {
+            if (!e->dead) _index.erase(e->target);
+            toRelease.push_back(e->target);
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Last: a target may die here, and its destructor calls back into this manager.
+    for (Node* n : toRelease) n->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    Entry* entry = find(action->getOriginalTarget());
+    if (!entry) return;
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        if (entry->actions[i].action == action) {
+            removeSlot(entry, i);
+            break;
+        }
+    }
+    purge();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Entry* entry = find(target);
+    if (!entry) return;
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        Action* a = entry->actions[i].action;
+        if (a && a->getTag() == tag) {
+            removeSlot(entry, i);
+            break;
+        }
+    }
+    purge();
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    Entry* entry = find(target);
+    if (!entry) return;
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        Action* a = entry->actions[i].action;
+        if (a && a->getTag() == tag) removeSlot(entry, i);
+    }
+    purge();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Entry* entry = find(target);
+    if (!entry) return;
+    _index.erase(target);
+    entry->dead = true;
+    for (size_t i = 0; i < entry->actions.size(); ++i) removeSlot(entry, i);
+    purge();
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (auto& e : _entries) {
+        if (!e->dead) targets.push_back(e->target);
+    }
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Entry* entry = find(target);
+    if (!entry) return nullptr;
+    for (const Slot& s : entry->actions) {
+        if (s.action && s.action->getTag() == tag) return s.action;
+    }
+    return nullptr;
+}
+
+ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Entry* entry = find(target);
+    if (!entry) return 0;
+    return std::count_if(entry->actions.begin(), entry->actions.end(),
+                         [](const Slot& s) { return s.action != nullptr; });
+}
+
+ssize_t ActionManager::getNumberOfRunningActions() const {
+    ssize_t n = 0;
+    for (const auto& e : _entries) {
+        if (!e->dead) n += getNumberOfRunningActionsInTarget(e->target);
+    }
+    return n;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = false;
+}
+
+void ActionManager::update(float dt) {
+    ++_iterating;
+    size_t count = _entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry* e = _entries[i].get();
+        if (e->dead || e->paused) continue;
+        ++e->locked;
+        for (size_t j = 0; j < e->actions.size() && !e->dead; ++j) {
+            Action* a = e->actions[j].action;
+            if (!a || e->actions[j].addedFrame == _frame) continue;  // new this frame: starts next frame
+            a->retain();
+            a->step(dt);
+            if (!e->dead && j < e->actions.size() && e->actions[j].action == a && a->isDone()) removeSlot(e, j);
+            a->release();
+            if (e->paused) break;
+        }
+        --e->locked;
+    }
+    --_iterating;
+    purge();
+}
+
+}  // namespace engine

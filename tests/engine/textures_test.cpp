@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFiles.h"
+#include "engine/engine.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+using enginetest::writeJpeg;
+using enginetest::writePng;
+using enginetest::writeText;
+
+namespace {
+
+struct TexturesTest : ::testing::Test {
+    testkit::Harness h;
+    std::string root;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    void SetUp() override {
+        root = h.writablePath() + "res/";
+        FileUtils::getInstance()->setDefaultResourceRootPath(root);
+        FileUtils::getInstance()->setSearchResolutionsOrder({"altas", "bg"});
+    }
+};
+
+TEST_F(TexturesTest, DecodesPngAndJpeg) {
+    writePng(root + "altas/p.png", 5, 3);
+    writeJpeg(root + "bg/b.jpg", 16, 8);
+    Texture2D* png = cache->addImage("p.png");
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->getPixelsWide(), 5);
+    EXPECT_EQ(png->getPixelsHigh(), 3);
+    const auto& px = png->getPixels();
+    size_t at = (2 * 5 + 4) * 4;  // pixel (4, 2), top row first
+    EXPECT_EQ(px[at], 4);
+    EXPECT_EQ(px[at + 1], 2);
+    EXPECT_EQ(px[at + 3], 255);
+    Texture2D* jpg = cache->addImage("b.jpg");
+    ASSERT_NE(jpg, nullptr);
+    EXPECT_EQ(jpg->getContentSize(), Size(16, 8));
+    EXPECT_EQ(cache->addImage("p.png"), png);  // cached
+    EXPECT_EQ(cache->getTextureForKey("p.png"), png);
+}
+
+TEST_F(TexturesTest, UnreadablePicturesGiveNullAndALogLine) {
+    writeText(root + "altas/fake.png", "not a picture");
+    std::string trunc = writePng(root + "altas/cut.png", 64, 64);
+    std::string data = FileUtils::getInstance()->getStringFromFile(trunc);
+    writeText(trunc, data.substr(0, data.size() / 2));
+    EXPECT_EQ(cache->addImage("fake.png"), nullptr);
+    EXPECT_EQ(cache->addImage("cut.png"), nullptr);
+    EXPECT_EQ(cache->addImage("absent.png"), nullptr);
+    EXPECT_EQ(Sprite::create("absent.png"), nullptr);
+    EXPECT_TRUE(h.logged("'fake.png'"));
+    EXPECT_TRUE(h.logged("'cut.png'"));
+    EXPECT_TRUE(h.logged("'absent.png': file not found"));
+}
+
+TEST_F(TexturesTest, AsyncLoadsCompleteOnTheMainThreadOncePerRequest) {
+    writePng(root + "altas/a.png", 4, 4);
+    writePng(root + "altas/b.png", 2, 2);
+    writeText(root + "altas/broken.png", "junk");
+    std::vector<std::pair<std::string, Texture2D*>> done;
+    std::vector<std::thread::id> threads;
+    auto request = [&](const std::string& name) {
+        cache->addImageAsync(name, [&, name](Texture2D* t) {
+            done.emplace_back(name, t);
+            threads.push_back(std::this_thread::get_id());
+        });
+    };
+    for (const char* n : {"a.png", "b.png", "a.png", "broken.png", "nowhere.png"}) request(n);
+    EXPECT_TRUE(done.empty());  // never inside the request itself
+    h.step(1);
+    ASSERT_EQ(done.size(), 5u);
+    for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+    int nulls = 0;
+    for (auto& [name, tex] : done) {
+        if (name == "broken.png" || name == "nowhere.png") {
+            EXPECT_EQ(tex, nullptr) << name;
+            ++nulls;
+        } else {
+            ASSERT_NE(tex, nullptr) << name;
+            EXPECT_EQ(tex, cache->getTextureForKey(name));
+        }
+    }
+    EXPECT_EQ(nulls, 2);
+    h.step(5);
+    EXPECT_EQ(done.size(), 5u);  // exactly once each
+
+    // Already cached: completes on the next frame, not at once.
+    bool again = false;
+    cache->addImageAsync("a.png", [&](Texture2D* t) { again = t != nullptr; });
+    EXPECT_FALSE(again);
+    h.step(1);
+    EXPECT_TRUE(again);
+}
+
+TEST_F(TexturesTest, ResetDropsPendingCompletions) {
+    writePng(root + "altas/a.png", 4, 4);
+    int calls = 0;
+    cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });
+    Director::getInstance()->reset();
+    Director::getInstance()->mainLoop(1 / 60.f);
+    EXPECT_EQ(calls, 0);
+}
+
+const char* kSheetFormat2 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>frames</key><dict>
+  <key>blue_0.png</key><dict>
+    <key>frame</key><string>{{2,4},{10,12}}</string>
+    <key>offset</key><string>{1,-1}</string>
+    <key>rotated</key><false/>
+    <key>sourceColorRect</key><string>{{4,2},{10,12}}</string>
+    <key>sourceSize</key><string>{16,14}</string>
+  </dict>
+  <key>turned.png</key><dict>
+    <key>frame</key><string>{{20,0},{8,4}}</string>
+    <key>offset</key><string>{0,0}</string>
+    <key>rotated</key><true/>
+    <key>sourceColorRect</key><string>{{0,0},{8,4}}</string>
+    <key>sourceSize</key><string>{8,4}</string>
+  </dict>
+  <key>broken.png</key><dict>
+    <key>frame</key><string>{{1,2},{oops}}</string>
+  </dict>
+</dict>
+<key>metadata</key><dict>
+  <key>format</key><integer>2</integer>
+  <key>textureFileName</key><string>sheet.png</string>
+  <key>size</key><string>{32,32}</string>
+</dict>
+</dict></plist>)";
+
+TEST_F(TexturesTest, SpriteSheetsGiveNamedFrames) {
+    writePng(root + "altas/sheet.png", 32, 32);
+    writeText(root + "altas/sheet.plist", kSheetFormat2);
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("sheet.plist");  // texture from the metadata, next to the plist
+    SpriteFrame* blue = frames->getSpriteFrameByName("blue_0.png");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->getRect(), Rect(2, 4, 10, 12));
+    EXPECT_EQ(blue->getOffset(), Vec2(1, -1));
+    EXPECT_EQ(blue->getOriginalSize(), Size(16, 14));
+    EXPECT_TRUE(frames->getSpriteFrameByName("turned.png")->isRotated());
+    EXPECT_EQ(frames->getSpriteFrameByName("broken.png"), nullptr);
+    EXPECT_TRUE(h.logged("frame 'broken.png' is malformed"));
+    EXPECT_EQ(blue->getTexture(), cache->getTextureForKey("sheet.png"));
+
+    Sprite* s = Sprite::createWithSpriteFrameName("blue_0.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(16, 14));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(s->getTextureRect(), Rect(2, 4, 10, 12));
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nope.png"), nullptr);
+    EXPECT_TRUE(h.logged("'nope.png'"));
+
+    frames->removeSpriteFramesFromFile("sheet.plist");
+    EXPECT_EQ(frames->getSpriteFrameByName("blue_0.png"), nullptr);
+}
+
+TEST_F(TexturesTest, Format3SheetsWithAnExplicitTexture) {
+    writePng(root + "altas/other.png", 16, 16);
+    writeText(root + "altas/f3.plist", R"(<plist><dict>
+<key>frames</key><dict>
+  <key>a.png</key><dict>
+    <key>textureRect</key><string>{{1,1},{4,5}}</string>
+    <key>spriteOffset</key><string>{0,1}</string>
+    <key>spriteSize</key><string>{4,5}</string>
+    <key>spriteSourceSize</key><string>{6,7}</string>
+    <key>textureRotated</key><false/>
+  </dict>
+</dict>
+<key>metadata</key><dict><key>format</key><integer>3</integer></dict>
+</dict></plist>)");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("f3.plist", "other.png");
+    SpriteFrame* a = SpriteFrameCache::getInstance()->getSpriteFrameByName("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getRect(), Rect(1, 1, 4, 5));
+    EXPECT_EQ(a->getOriginalSize(), Size(6, 7));
+    EXPECT_EQ(a->getTexture(), cache->getTextureForKey("other.png"));
+}
+
+TEST_F(TexturesTest, SheetsWithoutTheirPictureAddNothing) {
+    writeText(root + "altas/lonely.plist", kSheetFormat2);  // sheet.png does not exist here
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("lonely.plist");
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), 0u);
+    EXPECT_TRUE(h.logged("cannot load its texture"));
+}
+
+// Records the quads drawn.
+struct QuadRecorder : Renderer {
+    std::vector<QuadCommand> quads;
+    int targets = 0;
+    void drawQuad(const QuadCommand& q) override { quads.push_back(q); }
+    void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override {}
+    void pushRenderTarget(Texture2D*, bool, const Color4F&) override { ++targets; }
+    void popRenderTarget() override { --targets; }
+};
+
+TEST_F(TexturesTest, TrimmedFramesAreDrawnAtTheirOffset) {
+    writePng(root + "altas/sheet.png", 32, 32);
+    writeText(root + "altas/sheet.plist", kSheetFormat2);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+    auto rec = std::make_shared<QuadRecorder>();
+    Director::getInstance()->setRenderer(rec);
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::createWithSpriteFrameName("blue_0.png");
+    s->setPosition(100, 100);
+    s->setOpacity(128);
+    scene->addChild(s);
+    Director::getInstance()->runWithScene(scene);
+    h.step(1);
+    ASSERT_EQ(rec->quads.size(), 1u);
+    const QuadCommand& q = rec->quads[0];
+    EXPECT_EQ(q.quad, Rect(4, 0, 10, 12));  // (16-10)/2 + 1, (14-12)/2 - 1
+    Vec2 corner = q.transform.apply(q.quad.origin);
+    EXPECT_EQ(corner, Vec2(96, 93));
+    EXPECT_EQ(q.color.a, 128);
+}
+
+TEST_F(TexturesTest, RenderTexturesDrawThroughTheRenderer) {
+    auto rec = std::make_shared<QuadRecorder>();
+    Director::getInstance()->setRenderer(rec);
+    RenderTexture* rt = RenderTexture::create(400, 640);
+    ASSERT_NE(rt, nullptr);
+    RefPtr<Sprite> content(Sprite::createWithTexture(Texture2D::create(4, 4)));
+    rt->begin();
+    EXPECT_EQ(rec->targets, 1);
+    content->visit();
+    rt->end();
+    EXPECT_EQ(rec->targets, 0);
+    EXPECT_EQ(rec->quads.size(), 1u);
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(400, 640));
+    EXPECT_TRUE(rt->getSprite()->isFlippedY());
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+}  // namespace
