@@ -1,4 +1,5 @@
 #include "engine/testing/Harness.h"
+#include "engine/network/HttpClient.h"
 
 #include <ftw.h>
 #include <unistd.h>
@@ -73,6 +74,8 @@ Harness::Harness(HarnessOptions options) : _options(std::move(options)) {
 }
 
 Harness::~Harness() {
+    // An answer still in flight must not reach the next test.
+    network::HttpClient::destroyInstance();
     Director::getInstance()->reset();
     setWallClock(nullptr);
     Audio::getInstance()->setBackend(nullptr);

@@ -1,0 +1,412 @@
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetFixture.h"
+
+using namespace nettest;
+using engine::testkit::HttpAnswer;
+
+namespace {
+
+using HttpClientTest = NetTest;
+
+TEST_F(HttpClientTest, AnswerArrivesWithBodyCodeTagAndUrl) {
+    const std::string body("png\0\x01\xff bytes", 12);
+    server.setAnswer("/pic", HttpAnswer::text(200, body));
+    Seen seen;
+    const std::string url = server.url("/pic?v=3");
+    get(url, "ad_icon_7.png", &seen);
+
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed);
+    EXPECT_EQ(seen.code, 200);
+    EXPECT_EQ(seen.error, "");
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.tag, "ad_icon_7.png");
+    EXPECT_EQ(seen.url, url);
+    EXPECT_EQ(seen.client, client);
+
+    h.step(5);
+    EXPECT_EQ(seen.calls, 1);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/pic?v=3");
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAreCompletedTransfers) {
+    // The caller decides what a 404 means; the transfer itself worked.
+    for (int status : {404, 500, 503, 204}) {
+        SCOPED_TRACE(status);
+        std::string path = "/status" + std::to_string(status);
+        std::string body = status == 204 ? "" : "says " + std::to_string(status);
+        server.setAnswer(path, HttpAnswer::text(status, body));
+        Seen seen;
+        get(server.url(path), "t", &seen);
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        EXPECT_TRUE(seen.succeed);
+        EXPECT_EQ(seen.code, status);
+        EXPECT_EQ(seen.body, body);
+        EXPECT_EQ(seen.error, "");
+    }
+}
+
+TEST_F(HttpClientTest, UnscriptedPathGetsTheFallback) {
+    Seen seen;
+    get(server.url("/nothing/here"), "t", &seen);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed);
+    EXPECT_EQ(seen.code, 404);
+}
+
+TEST_F(HttpClientTest, SlowAnswerWithinTheTimeoutsArrivesWhole) {
+    HttpAnswer slow = HttpAnswer::text(200, std::string(96, 'z') + "end");
+    slow.delayMs = 150;
+    slow.trickleBytes = 8;
+    slow.trickleEveryMs = 15;
+    server.setAnswer("/slow", slow);
+    Seen seen;
+    get(server.url("/slow"), "slow", &seen, [](HttpRequest* r) { r->setTimeouts(2, 10); });
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed) << seen.error;
+    EXPECT_EQ(seen.body, std::string(96, 'z') + "end");
+}
+
+TEST_F(HttpClientTest, StallsRunIntoTheOverallTimeout) {
+    HttpAnswer stall;
+    stall.stall = true;
+    server.setAnswer("/stall", stall);
+    HttpAnswer midBody = HttpAnswer::text(200, "first part|and the rest never comes in time");
+    midBody.trickleBytes = 11;
+    midBody.trickleEveryMs = 60000;
+    server.setAnswer("/midbody", midBody);
+
+    struct Case {
+        const char* path;
+        bool ownTimeout;  // else the client's default
+        long code;        // what had arrived
+    } cases[] = {
+        {"/stall", true, 0},
+        {"/stall", false, 0},
+        {"/midbody", true, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.ownTimeout ? " own" : " default"));
+        client->setTimeoutForRead(c.ownTimeout ? 60 : 1);
+        Seen seen;
+        get(server.url(c.path), "t", &seen, [&](HttpRequest* r) {
+            if (c.ownTimeout) r->setTimeouts(5, 1);
+        });
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        EXPECT_FALSE(seen.succeed);
+        EXPECT_NE(seen.error.find("timed out"), std::string::npos) << seen.error;
+        EXPECT_EQ(seen.code, c.code);
+        EXPECT_EQ(seen.body, "");
+    }
+}
+
+TEST_F(HttpClientTest, RefusedConnectionFails) {
+    // A port that was just free: nothing listens there.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    int port = ntohs(address.sin_port);
+    ::close(fd);
+
+    Seen seen;
+    get("http://127.0.0.1:" + std::to_string(port) + "/x", "t", &seen);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_FALSE(seen.succeed);
+    EXPECT_FALSE(seen.error.empty());
+    EXPECT_EQ(seen.code, 0);
+}
+
+TEST_F(HttpClientTest, ConnectTimeoutAppliesWhileNobodyAccepts) {
+    // A listener that never accepts, its queue already full: the handshake gets no answer.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(f);
+    }
+
+    Seen seen;
+    get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", "t", &seen,
+        [](HttpRequest* r) { r->setTimeouts(1, 60); });
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_FALSE(seen.succeed);
+    EXPECT_NE(seen.error.find("onnect"), std::string::npos) << seen.error;
+
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST_F(HttpClientTest, BodySizeCapStopsOversizedAnswers) {
+    struct Case {
+        const char* name;
+        size_t bodySize;
+        bool announced;  // Content-Length sent
+        size_t requestCap;
+        size_t clientCap;
+        bool succeed;
+    } cases[] = {
+        {"announced over", 5000, true, 1000, 0, false},
+        {"streamed over", 5000, false, 1000, 0, false},
+        {"exactly the cap", 1000, true, 1000, 0, true},
+        {"streamed exactly the cap", 1000, false, 1000, 0, true},
+        {"client default", 5000, false, 0, 4096, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpAnswer big = HttpAnswer::text(200, std::string(c.bodySize, 'b'));
+        big.sendContentLength = c.announced;
+        server.setAnswer("/big", big);
+        if (c.clientCap) client->setMaxResponseSize(c.clientCap);
+        Seen seen;
+        get(server.url("/big"), "big", &seen, [&](HttpRequest* r) { r->setMaxResponseSize(c.requestCap); });
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        EXPECT_EQ(seen.succeed, c.succeed) << seen.error;
+        if (c.succeed) {
+            EXPECT_EQ(seen.body.size(), c.bodySize);
+        } else {
+            size_t cap = c.requestCap ? c.requestCap : c.clientCap;
+            EXPECT_NE(seen.error.find(std::to_string(cap) + " bytes"), std::string::npos) << seen.error;
+            EXPECT_EQ(seen.body, "");
+        }
+    }
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        std::string url;
+        HttpRequest::Type type;
+        const char* errorFragment;
+    } cases[] = {
+        {"file:///etc/hostname", HttpRequest::Type::GET, "scheme"},
+        {"ftp://127.0.0.1:" + port + "/x", HttpRequest::Type::GET, "scheme"},
+        {"gopher://127.0.0.1:" + port + "/x", HttpRequest::Type::GET, "scheme"},
+        {"127.0.0.1:" + port + "/x", HttpRequest::Type::GET, "scheme"},
+        {"", HttpRequest::Type::GET, "scheme"},
+        {server.url("/x"), HttpRequest::Type::UNKNOWN, "request type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Seen seen;
+        get(c.url, "bad", &seen, [&](HttpRequest* r) { r->setRequestType(c.type); });
+        EXPECT_EQ(seen.calls, 0) << "completions wait for a frame";
+        h.step(1);
+        ASSERT_EQ(seen.calls, 1);
+        EXPECT_FALSE(seen.succeed);
+        EXPECT_NE(seen.error.find(c.errorFragment), std::string::npos) << seen.error;
+        EXPECT_EQ(seen.tag, "bad");
+        EXPECT_EQ(seen.thread, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, SchemeIsCaseInsensitive) {
+    server.setAnswer("/ok", HttpAnswer::text(200, "fine"));
+    Seen seen;
+    get("HTTP://127.0.0.1:" + std::to_string(server.port()) + "/ok", "t", &seen);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed) << seen.error;
+    EXPECT_EQ(seen.body, "fine");
+}
+
+// /hop1 -> /hop2 -> ... -> /hopN -> /end
+void scriptChain(engine::testkit::HttpTestServer& server, int redirects) {
+    for (int i = 1; i <= redirects; ++i) {
+        std::string next = i == redirects ? "/end" : "/hop" + std::to_string(i + 1);
+        server.setAnswer("/hop" + std::to_string(i), HttpAnswer::redirect(next, i % 2 ? 302 : 301));
+    }
+    server.setAnswer("/end", HttpAnswer::text(200, "arrived"));
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
+    scriptChain(server, HttpClient::kMaxRedirects);
+    Seen seen;
+    get(server.url("/hop1"), "chain", &seen);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed) << seen.error;
+    EXPECT_EQ(seen.code, 200);
+    EXPECT_EQ(seen.body, "arrived");
+    EXPECT_EQ(seen.url, server.url("/hop1"));
+    EXPECT_EQ(server.requestCount("/end"), 1u);
+}
+
+TEST_F(HttpClientTest, OneRedirectTooManyFails) {
+    scriptChain(server, HttpClient::kMaxRedirects + 1);
+    Seen seen;
+    get(server.url("/hop1"), "chain", &seen);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_FALSE(seen.succeed);
+    EXPECT_NE(seen.error.find("edirect"), std::string::npos) << seen.error;
+    EXPECT_EQ(server.requestCount("/end"), 0u);
+}
+
+TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
+    struct Case {
+        const char* target;
+        const char* scheme;
+    } cases[] = {{"file:///etc/hostname", "file"}, {"ftp://127.0.0.1/x", "ftp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        server.setAnswer("/away", HttpAnswer::redirect(c.target));
+        Seen seen;
+        get(server.url("/away"), "t", &seen);
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        EXPECT_FALSE(seen.succeed);
+        // Refused for its scheme, not merely unreachable.
+        EXPECT_NE(seen.error.find(c.scheme), std::string::npos) << seen.error;
+        EXPECT_EQ(seen.body, "");
+    }
+}
+
+TEST_F(HttpClientTest, CompletionWaitsForAFrameAndRunsOnTheMainThread) {
+    server.setAnswer("/ok", HttpAnswer::text(200, "ok"));
+    Seen seen;
+    get(server.url("/ok"), "t", &seen);
+    // The transfer finishes on its own; its completion only queues.
+    ASSERT_TRUE(waitWithoutFrames([] { return postedTasks() >= 1; }));
+    EXPECT_EQ(seen.calls, 0);
+    h.step(1);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, AStalledTransferHoldsUpNoOther) {
+    HttpAnswer stall;
+    stall.stall = true;
+    server.setAnswer("/stall", stall);
+    server.setAnswer("/ok", HttpAnswer::text(200, "ok"));
+    Seen stalled, quick;
+    get(server.url("/stall"), "stall", &stalled, [](HttpRequest* r) { r->setTimeouts(5, 60); });
+    ASSERT_TRUE(waitWithoutFrames([this] { return server.requestCount("/stall") == 1; }));
+    get(server.url("/ok"), "ok", &quick);
+    ASSERT_TRUE(pumpUntilCalled(quick));
+    EXPECT_TRUE(quick.succeed);
+    EXPECT_EQ(stalled.calls, 0);
+}
+
+TEST_F(HttpClientTest, ManyRequestsEachCompleteOnceWithTheirOwnAnswer) {
+    const int n = 3 * HttpClient::kParallelTransfers;
+    std::vector<Seen> seen(n);
+    for (int i = 0; i < n; ++i) {
+        HttpAnswer answer = HttpAnswer::text(200, "body" + std::to_string(i));
+        answer.delayMs = 20 * (i % 3);
+        server.setAnswer("/r" + std::to_string(i), answer);
+    }
+    for (int i = 0; i < n; ++i) get(server.url("/r" + std::to_string(i)), "tag" + std::to_string(i), &seen[i]);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const Seen& s : seen) {
+            if (s.calls == 0) return false;
+        }
+        return true;
+    }));
+    h.step(3);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].calls, 1);
+        EXPECT_TRUE(seen[i].succeed);
+        EXPECT_EQ(seen[i].tag, "tag" + std::to_string(i));
+        EXPECT_EQ(seen[i].body, "body" + std::to_string(i));
+    }
+}
+
+TEST_F(HttpClientTest, ACompletionMaySendTheNextRequest) {
+    server.setAnswer("/config", HttpAnswer::text(200, "/picture"));
+    server.setAnswer("/picture", HttpAnswer::text(200, "pixels"));
+    Seen picture;
+    bool configDone = false;
+    HttpRequest* request = new HttpRequest();
+    request->setUrl(server.url("/config"));
+    request->setTag("cf_");
+    request->setResponseCallback([&](HttpClient* c, HttpResponse* response) {
+        configDone = true;
+        std::string next(response->getResponseData()->begin(), response->getResponseData()->end());
+        get(server.url(next), "ad_", &picture);
+    });
+    client->send(request);
+    request->release();
+    ASSERT_TRUE(pumpUntilCalled(picture));
+    EXPECT_TRUE(configDone);
+    EXPECT_EQ(picture.body, "pixels");
+}
+
+TEST_F(HttpClientTest, TheClientHoldsTheRequestUntilItsCompletionRan) {
+    server.setAnswer("/ok", HttpAnswer::text(200, "ok"));
+    Seen seen;
+    HttpRequest* request = makeRequest(server.url("/ok"), "t", &seen);
+    client->send(request);
+    EXPECT_EQ(request->getReferenceCount(), 2u);
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    h.step(1);
+    EXPECT_EQ(request->getReferenceCount(), 1u);
+    request->release();
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientAbandonsWhatIsInFlightOrPosted) {
+    HttpAnswer stall;
+    stall.stall = true;
+    server.setAnswer("/stall", stall);
+    server.setAnswer("/ok", HttpAnswer::text(200, "ok"));
+    Seen stalled, posted;
+    HttpRequest* inFlight = makeRequest(server.url("/stall"), "stall", &stalled);
+    inFlight->setTimeouts(5, 60);
+    HttpRequest* done = makeRequest(server.url("/ok"), "ok", &posted);
+    client->send(inFlight);
+    client->send(done);
+    ASSERT_TRUE(waitWithoutFrames([this] { return server.requestCount("/stall") == 1 && postedTasks() >= 1; }));
+
+    HttpClient::destroyInstance();  // must not wait for the stalled answer
+    EXPECT_EQ(inFlight->getReferenceCount(), 1u);
+    EXPECT_EQ(done->getReferenceCount(), 1u);
+    h.step(5);
+    EXPECT_EQ(stalled.calls, 0);
+    EXPECT_EQ(posted.calls, 0);
+    inFlight->release();
+    done->release();
+
+    // A fresh client works as before.
+    client = HttpClient::getInstance();
+    Seen again;
+    get(server.url("/ok"), "again", &again);
+    ASSERT_TRUE(pumpUntilCalled(again));
+    EXPECT_TRUE(again.succeed);
+}
+
+TEST_F(HttpClientTest, DirectorResetDropsPostedCompletionsAndTheirRequests) {
+    server.setAnswer("/ok", HttpAnswer::text(200, "ok"));
+    Seen seen;
+    HttpRequest* request = makeRequest(server.url("/ok"), "t", &seen);
+    client->send(request);
+    ASSERT_TRUE(waitWithoutFrames([] { return postedTasks() >= 1; }));
+    engine::Director::getInstance()->reset();
+    EXPECT_EQ(request->getReferenceCount(), 1u);
+    h.step(3);
+    EXPECT_EQ(seen.calls, 0);
+    request->release();
+}
+
+}  // namespace
