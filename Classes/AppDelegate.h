@@ -1,0 +1,18 @@
+#ifndef QUILL_APPDELEGATE_H
+#define QUILL_APPDELEGATE_H
+
+#include "engine/HostBridge.h"
+
+// The game's shell inside the host: sets up the view, the resource lookup and the
+// frame loop, runs the first screen and starts the economy.
+class AppDelegate : public engine::Application {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void initGLContextAttrs() override;
+};
+
+#endif

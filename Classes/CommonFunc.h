@@ -1,0 +1,26 @@
+#ifndef QUILL_COMMONFUNC_H
+#define QUILL_COMMONFUNC_H
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+class Node;
+class RenderTexture;
+}
+
+class CommonFunc {
+public:
+    // Removes every node from its parent with clean-up, first to last, then empties the list.
+    static void cleanUpArrayList(std::vector<engine::RefPtr<engine::Node>>& list);
+    // A new render texture of the visible size with `node` drawn into it once.
+    static engine::RenderTexture* screenshot(engine::Node* node);
+    static struct tm* get_date_now();
+    // The local time now as "2024-02-03 07:05:09".
+    static std::string get_string_date_now();
+};
+
+#endif

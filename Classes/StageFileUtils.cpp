@@ -1,0 +1,35 @@
+#include "StageFileUtils.h"
+
+#include "engine/UserDefault.h"
+
+// The store writes the whole file (temporary file, fsync, rename) on every set,
+// so each save below is already flushed when the set returns.
+
+void StageFileUtils::saveIntegerDataToSD(const char* key, int value)
+{
+    if (!key)
+        return;
+    engine::UserDefault::getInstance()->setIntegerForKey(key, value);
+}
+
+int StageFileUtils::getIntegerDataFromSD(const char* key, int defaultValue)
+{
+    if (!key)
+        return defaultValue;
+    return engine::UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
+}
+
+void StageFileUtils::saveStringDataToSD(const char* key, const char* value)
+{
+    if (!key)
+        return;
+    engine::UserDefault::getInstance()->setStringForKey(key, value ? value : "");
+}
+
+std::string StageFileUtils::getStringDataFromSD(const char* key, const char* defaultValue)
+{
+    std::string fallback = defaultValue ? defaultValue : "";
+    if (!key)
+        return fallback;
+    return engine::UserDefault::getInstance()->getStringForKey(key, fallback);
+}

@@ -1,0 +1,16 @@
+#ifndef QUILL_STAGEFILEUTILS_H
+#define QUILL_STAGEFILEUTILS_H
+
+#include <string>
+
+// The integer and text settings every screen keeps under its own keys.
+class StageFileUtils {
+public:
+    // Stored at once: the whole store is on disk when this returns.
+    static void saveIntegerDataToSD(const char* key, int value);
+    static int getIntegerDataFromSD(const char* key, int defaultValue);
+    static void saveStringDataToSD(const char* key, const char* value);
+    static std::string getStringDataFromSD(const char* key, const char* defaultValue);
+};
+
+#endif

@@ -1,0 +1,15 @@
+#ifndef QUILL_TDINVFILEUTILS_H
+#define QUILL_TDINVFILEUTILS_H
+
+#include <string>
+
+// Whole-file read and write in the writable folder.
+class TDInvFileUtils {
+public:
+    // The file's text up to its first zero byte; "" when it cannot be read.
+    static std::string getFileByName(std::string name);
+    // Replaces the file by `text`.
+    static void saveFile(const char* text, std::string name);
+};
+
+#endif

@@ -1,0 +1,99 @@
+#include "Utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "BaseData.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+std::string Utils::decode(std::string text)
+{
+    return BaseData::parseData(text);
+}
+
+void Utils::encode(std::string content, std::string name)
+{
+    std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
+    std::string encoded = BaseData::saveData(content.data(), static_cast<unsigned int>(content.size()));
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        engine::log("save file error.");
+        return;
+    }
+    std::fwrite(encoded.data(), 1, encoded.size(), file);
+    std::fclose(file);
+    engine::log("save file success:%s.", path.c_str());
+}
+
+void Utils::encodeFile(std::string source, std::string name)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(source);
+    // A missing source would otherwise leave an empty file behind and report success.
+    if (path.empty()) {
+        engine::log("encodeFile: no file %s", source.c_str());
+        return;
+    }
+    encode(files->getStringFromFile(path), name);
+}
+
+std::string Utils::massup(std::string text)
+{
+    std::vector<char> left(text.begin(), text.end());
+    std::string result;
+    while (!left.empty()) {
+        // Seeded again before every pick, as the shuffler always did.
+        srand48(static_cast<long>(engine::wallTimeSeconds()));
+        long r = lrand48();
+        char picked = left[static_cast<size_t>(r) % left.size()];
+        result += picked;
+        engine::log("%s", result.c_str());
+        for (auto it = left.begin(); it != left.end(); ++it) {
+            if (*it == picked) {
+                left.erase(it);
+                break;
+            }
+        }
+    }
+    engine::log("%s", result.c_str());
+    return result;
+}
+
+engine::Node* Utils::seekNodeByName(engine::Node* root, const std::string& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->getName() == name)
+        return root;
+    for (engine::Node* child : root->getChildren()) {
+        if (engine::Node* found = seekNodeByName(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+engine::Node* Utils::seekNodeByTag(engine::Node* root, int tag)
+{
+    if (!root)
+        return nullptr;
+    if (root->getTag() == tag)
+        return root;
+    for (engine::Node* child : root->getChildren()) {
+        if (engine::Node* found = seekNodeByTag(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+struct tm* Utils::getDateNow()
+{
+    engine::log("Call gettimeofday");
+    // One buffer per thread; valid until this thread's next call, as with localtime().
+    static thread_local struct tm now;
+    now = engine::localTimeNow();
+    return &now;
+}

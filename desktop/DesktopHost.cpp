@@ -1,0 +1,111 @@
+#include "DesktopHost.h"
+
+#include <utility>
+
+#include "MyJniHelper.h"
+#include "engine/Log.h"
+
+namespace {
+
+struct Method {
+    const char* name;
+    const char* signature;
+};
+
+// What the phone's activity offers.
+const Method kMethods[] = {
+    {"gameStart", "()V"},
+    {"gameMore", "()V"},
+    {"gameRate", "()V"},
+    {"gameOpenFacebook", "()V"},
+    {"gameLevelStart", "(I)V"},
+    {"gameLevelEnd", "(II)V"},
+    {"gameClose", "()V"},
+    {"gamePropUse", "(Ljava/lang/String;II)V"},
+    {"gamePropBuy", "(Ljava/lang/String;II)V"},
+    {"gameBonusCoins", "(I)V"},
+    {"buyProp", "(Ljava/lang/String;)V"},
+    {"showAd", "()V"},
+    {"hideAd", "()V"},
+    {"showInterstitial", "()V"},
+    {"loadInterstitialJni", "()V"},
+    {"rank", "(I)V"},
+    {"updateScore", "(II)V"},
+    {"showGameRateReq", "()V"},
+    {"shareScoreToFaceBook", "(II)V"},
+    {"shareGameToFaceBook", "(I)V"},
+    {"sendEvent", "(Ljava/lang/String;)V"},
+    {"sendEvent", "(Ljava/lang/String;I)V"},
+    {"sendEvent", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    {"sendEvent", "(Ljava/lang/String;Ljava/lang/String;I)V"},
+    {"sendEvent", "(Ljava/lang/String;II)V"},
+    {"jumpToUrl", "(Ljava/lang/String;)V"},
+};
+
+std::string describe(const std::vector<engine::HostValue>& args)
+{
+    std::string text;
+    for (const engine::HostValue& a : args) {
+        if (!text.empty())
+            text += ", ";
+        text += a.type == engine::HostValue::Type::INT ? std::to_string(a.i) : "\"" + a.s + "\"";
+    }
+    return text;
+}
+
+} // namespace
+
+DesktopHost::~DesktopHost()
+{
+    joinAnswers();
+}
+
+bool DesktopHost::hasStaticMethod(const std::string& className, const std::string& methodName,
+                                  const std::string& signature)
+{
+    if (className != MyJniHelper::kHostClass)
+        return false;
+    for (const Method& m : kMethods) {
+        if (methodName == m.name && signature == m.signature)
+            return true;
+    }
+    return false;
+}
+
+void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method, const std::vector<engine::HostValue>& args)
+{
+    engine::log("host: %s%s(%s)", method.methodName.c_str(), method.signature.c_str(), describe(args).c_str());
+    if (method.methodName == "buyProp" && !args.empty()) {
+        // Every desktop purchase goes through.
+        std::string product = args[0].s;
+        answer([product]() {
+            JNIEnv env;
+            jstring id = env.NewStringUTF(product.c_str());
+            Java_com_velko_BillingControl_reponseBuyResult(&env, nullptr, id, 1);
+            env.DeleteLocalRef(id);
+        });
+    } else if (method.methodName == "shareGameToFaceBook" && !args.empty() && args[0].i > 0) {
+        int coins = args[0].i;
+        answer([coins]() {
+            JNIEnv env;
+            Java_com_velko_FacebookControl_shareBonus(&env, nullptr, coins);
+        });
+    }
+}
+
+void DesktopHost::answer(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _answers.emplace_back(std::move(work));
+}
+
+void DesktopHost::joinAnswers()
+{
+    std::vector<std::thread> answers;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        answers.swap(_answers);
+    }
+    for (std::thread& t : answers)
+        t.join();
+}

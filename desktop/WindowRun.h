@@ -1,0 +1,6 @@
+#pragma once
+#include "engine/HostBridge.h"
+
+// The game in a desktop window: launches `app`, then runs frames until the window
+// closes (the background hook runs first) or the game ends. 0, or 1 without a display.
+int runWindowed(engine::Application* app);

@@ -1,0 +1,184 @@
+// quillonde: the desktop host. It plays the phone's part: starts the game through
+// its native entry, runs the launch hook, drives the frame loop (in a window, or
+// headless for a number of seconds) and delivers background and foreground.
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "DesktopHost.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/HostBridge.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+#ifdef QUILL_WITH_SDL
+#include "WindowRun.h"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    double seconds = 0;
+    std::string resources;
+    std::string writable;
+    int width = 0;
+    int height = 0;
+};
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR]\n"
+                 "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
+                 "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
+                 "  --size WxH          the window's frame size in pixels (default 400x640)\n"
+                 "  --writable DIR      where settings are saved (default: the user's data folder)\n");
+}
+
+bool parseSize(const char* text, int& w, int& h)
+{
+    char extra;
+    return std::sscanf(text, "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+// 0 on success, 2 on a bad command line (the caller exits with it), 1 for --help.
+int parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 1;
+        }
+        if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable")) {
+            std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
+                         arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+        const char* value = argv[++i];
+        if (arg == "--headless") {
+            char* end = nullptr;
+            o.seconds = std::strtod(value, &end);
+            if (!end || *end || !(o.seconds >= 0) || o.seconds > 24 * 3600) {
+                std::fprintf(stderr, "quillonde: --headless wants seconds from 0 to 86400, not '%s'\n", value);
+                usage(stderr);
+                return 2;
+            }
+            o.headless = true;
+        } else if (arg == "--resources") {
+            o.resources = value;
+        } else if (arg == "--writable") {
+            o.writable = value;
+        } else if (!parseSize(value, o.width, o.height)) {
+            std::fprintf(stderr, "quillonde: --size wants WxH, e.g. 400x640, not '%s'\n", value);
+            usage(stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// <build>/Resources when this program is <build>/desktop/quillonde.
+std::string defaultResources()
+{
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "Resources";
+    std::string dir(self, static_cast<size_t>(n));
+    dir = dir.substr(0, dir.rfind('/'));   // .../desktop
+    dir = dir.substr(0, dir.rfind('/'));   // the build folder
+    return dir + "/Resources";
+}
+
+int runHeadless(double seconds, engine::Application* app)
+{
+    engine::Director* director = engine::Director::getInstance();
+    const float dt = 1.0f / 60;
+    long frames = std::lround(seconds * 60);
+    bool reported = false;
+    for (long i = 0; i < frames && !director->isEnded(); ++i) {
+        director->mainLoop(dt);
+        if (!reported && director->getRunningScene()) {
+            engine::log("quillonde: first scene running");
+            reported = true;
+        }
+    }
+    // As when the window closes: the background hook stores what must not be lost.
+    app->applicationDidEnterBackground();
+    if (!reported && frames > 0) {
+        engine::log("quillonde: no scene ran");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (int rc = parse(argc, argv, options))
+        return rc == 1 ? 0 : rc;
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string resources = options.resources.empty() ? defaultResources() : options.resources;
+    if (!files->isDirectoryExist(resources))
+        engine::log("quillonde: resource folder '%s' not found; files will be missing", resources.c_str());
+    files->setDefaultResourceRootPath(resources);
+    if (!options.writable.empty())
+        files->setWritablePath(options.writable);
+    engine::log("quillonde: resources %s, settings in %s", files->getDefaultResourceRootPath().c_str(),
+                files->getWritablePath().c_str());
+
+    auto host = std::make_shared<DesktopHost>();
+    engine::HostBridge::setHost(host);
+
+    std::vector<int> attrs = engine::startHostApplication(&engine_android_app_init);
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) {
+        engine::log("quillonde: the game did not create its application");
+        return 1;
+    }
+    engine::log("quillonde: GL context r%d g%d b%d a%d depth %d stencil %d", attrs[0], attrs[1], attrs[2], attrs[3],
+                attrs[4], attrs[5]);
+
+    engine::Director* director = engine::Director::getInstance();
+    if (options.width > 0) {
+        // A frame size of our own: the launch hook keeps a view it finds.
+        engine::GLView* view = engine::GLView::createWithRect(
+            "Quillonde", engine::Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height)));
+        view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+        director->setOpenGLView(view);
+    }
+    int rc;
+    if (options.headless) {
+        app->applicationDidFinishLaunching();
+        rc = runHeadless(options.seconds, app);
+    } else {
+#ifdef QUILL_WITH_SDL
+        rc = runWindowed(app);
+#else
+        engine::log("quillonde: built without the desktop window; run with --headless SECONDS");
+        rc = 1;
+#endif
+    }
+
+    // Answers still on their way land in the queue; nothing runs them any more.
+    host->joinAnswers();
+    engine::HostBridge::setHost(nullptr);
+    director->reset();
+    delete app;
+    return rc;
+}
