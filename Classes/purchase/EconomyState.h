@@ -1,0 +1,12 @@
+#ifndef QUILL_PURCHASE_ECONOMYSTATE_H
+#define QUILL_PURCHASE_ECONOMYSTATE_H
+
+namespace purchase {
+
+// Drops every singleton of the economy and its static state, storing nothing, so the
+// next initPurchaseSystem starts from scratch (each test case starts clean this way).
+void resetEconomyState();
+
+}  // namespace purchase
+
+#endif

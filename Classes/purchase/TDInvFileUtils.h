@@ -1,0 +1,18 @@
+#ifndef QUILL_PURCHASE_TDINVFILEUTILS_H
+#define QUILL_PURCHASE_TDINVFILEUTILS_H
+
+#include <string>
+
+namespace purchase {
+
+// Whole files in the engine's writable folder.
+class TDInvFileUtils {
+public:
+    // "" (and a log line) when the file cannot be read.
+    static std::string getFileByName(const std::string& name);
+    static void saveFile(const std::string& text, const std::string& name);
+};
+
+}  // namespace purchase
+
+#endif

@@ -1,0 +1,249 @@
+// The configuration update against a server inside the test: only a complete, checked
+// and newer configuration is installed, and it is what the next start loads.
+#include <sys/stat.h>
+
+#include "EconomyFixture.h"
+#include "engine/testing/HttpTestServer.h"
+
+using economytest::EconomyTest;
+using engine::testkit::HttpAnswer;
+using purchase::ConfigSystem;
+
+namespace {
+
+class UpdateTest : public EconomyTest {
+protected:
+    void SetUp() override
+    {
+        EconomyTest::SetUp();
+        ASSERT_TRUE(server.start());
+        purchase::DownloadLimits limits;
+        limits.timeoutMs = 1500;
+        limits.maxBytes = 64 * 1024;
+        ConfigSystem::setDownloadLimits(limits);
+        set(config, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
+        set(config, "/Version", "\"1.0\"");
+    }
+    void TearDown() override
+    {
+        EconomyTest::TearDown();
+        ConfigSystem::setDownloadLimits(purchase::DownloadLimits());
+        server.stop();
+    }
+
+    // A served update: the configuration with its version and the two update members.
+    std::string update(const char* version, bool onlyPlist, int maxLives = 7)
+    {
+        rapidjson::Document doc = shippedConfig();
+        set(doc, "/Version", std::string("\"") + version + "\"");
+        set(doc, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
+        set(doc, "/PngURL", "\"" + server.url("/update.png") + "\"");
+        set(doc, "/OnlyUpdatePlist", onlyPlist ? "true" : "false");
+        set(doc, "/cfg_purchase/LifeSystem/defaultMaxLives", std::to_string(maxLives));
+        return economytest::encodeData(economytest::toJson(doc));
+    }
+
+    bool exists(const std::string& name) const
+    {
+        struct stat st;
+        return ::stat((writable() + name).c_str(), &st) == 0;
+    }
+
+    // The first start fetches; the second runs on whatever was installed.
+    void startAndFetch()
+    {
+        start();
+        ASSERT_TRUE(waitForDownloads()) << "the update worker never finished";
+    }
+
+    void expectNothingInstalled()
+    {
+        EXPECT_FALSE(exists("purchase_default.plist"));
+        EXPECT_FALSE(exists("purchase_default.png"));
+        EXPECT_FALSE(exists("purchase_online.plist_tmp"));
+        EXPECT_FALSE(exists("purchase_online.png_tmp"));
+        restart();
+        EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 5);
+        EXPECT_FLOAT_EQ(purchaseAPI::getConfigVerison(), 1.0f);
+    }
+
+    engine::testkit::HttpTestServer server;
+};
+
+TEST_F(UpdateTest, ANewerVersionIsInstalledAndUsedAtTheNextStart)
+{
+    server.setAnswer("/update.plist", HttpAnswer::text(200, update("1.5", false)));
+    server.setAnswer("/update.png", HttpAnswer::text(200, "picture bytes"));
+    startAndFetch();
+    EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 5) << "not in this run";
+    EXPECT_TRUE(exists("purchase_default.plist"));
+    EXPECT_TRUE(exists("purchase_default.png"));
+    EXPECT_FALSE(exists("purchase_online.plist"));
+    EXPECT_EQ(server.requestCount("/update.png"), 1u);
+    EXPECT_TRUE(harness->logged("succeed downloading"));
+    EXPECT_TRUE(harness->logged("rs:0"));
+
+    restart();
+    EXPECT_EQ(ConfigSystem::getInstance()->getLoadedPath(), writable() + "purchase_default.plist");
+    EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 7);
+    EXPECT_FLOAT_EQ(purchaseAPI::getConfigVerison(), 1.5f);
+    EXPECT_EQ(purchaseAPI::getCurMaxLivesSpace(), 7);
+    // The installed update asks the same server again: 1.5 is not above 1.5.
+    ASSERT_TRUE(waitForDownloads());
+    EXPECT_TRUE(harness->logged("version 1.5 is not above 1.5"));
+}
+
+TEST_F(UpdateTest, APropertyListAloneReplacesTheInstalledOne)
+{
+    // An earlier update left both files; this one changes only the configuration.
+    writeConfig(shippedConfig(), "purchase_default.plist");
+    economytest::writeText(writable() + "purchase_default.png", "old picture");
+    set(config, "/Version", "\"1.0\"");
+    server.setAnswer("/update.plist", HttpAnswer::text(200, update("2", true, 9)));
+    // The installed file is the one loaded; give it the test server's address.
+    rapidjson::Document installed = shippedConfig();
+    set(installed, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
+    writeConfig(installed, "purchase_default.plist");
+    startAndFetch();
+    EXPECT_EQ(server.requestCount("/update.png"), 0u);
+    EXPECT_EQ(economytest::readText(writable() + "purchase_default.png"), "old picture");
+    restart();
+    EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 9);
+}
+
+TEST_F(UpdateTest, AnEqualVersionInstallsNothing)
+{
+    server.setAnswer("/update.plist", HttpAnswer::text(200, update("1.0", false)));
+    startAndFetch();
+    EXPECT_TRUE(harness->logged("version 1 is not above 1, nothing installed"));
+    EXPECT_TRUE(exists("purchase_online.plist")) << "kept where it was downloaded";
+    EXPECT_EQ(server.requestCount("/update.png"), 0u);
+    expectNothingInstalled();
+}
+
+struct Refusal {
+    const char* what;
+    HttpAnswer answer;
+    const char* logged;
+    bool transferFails;
+};
+
+TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
+{
+    rapidjson::Document missing = shippedConfig();
+    set(missing, "/Version", "\"5\"");
+    set(missing, "/PngURL", "\"" + server.url("/update.png") + "\"");
+    set(missing, "/OnlyUpdatePlist", "false");
+    erase(missing, "/cfg_purchase/PropSystem/AllProps/SHOVEL/purchaseWay");
+    rapidjson::Document noFlag = shippedConfig();
+    set(noFlag, "/Version", "\"5\"");
+    set(noFlag, "/PngURL", "\"" + server.url("/update.png") + "\"");
+    HttpAnswer stall;
+    stall.stall = true;
+    HttpAnswer cut = HttpAnswer::text(200, update("5", false));
+    cut.closeWithoutAnswer = true;
+
+    const Refusal cases[] = {
+        {"404", HttpAnswer::text(404, update("5", false)), "HTTP status 404", true},
+        {"500", HttpAnswer::text(500, update("5", false)), "HTTP status 500", true},
+        {"stall", stall, "purchase update: ", true},
+        {"closed", cut, "purchase update: ", true},
+        {"oversized", HttpAnswer::text(200, std::string(100 * 1024, 'A')), "larger than 65536 bytes", true},
+        {"garbage", HttpAnswer::text(200, "<html>not found</html>"), "is refused", false},
+        {"missing member", HttpAnswer::text(200, economytest::encodeData(economytest::toJson(missing))),
+         "SHOVEL/purchaseWay: missing", false},
+        {"no update flag", HttpAnswer::text(200, economytest::encodeData(economytest::toJson(noFlag))),
+         "/OnlyUpdatePlist: missing", false},
+    };
+    server.setAnswer("/update.png", HttpAnswer::text(200, "picture"));
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        purchase::resetEconomyState();
+        harness->clearLogs();
+        server.setAnswer("/update.plist", c.answer);
+        startAndFetch();
+        EXPECT_TRUE(harness->logged(c.logged)) << c.what;
+        EXPECT_EQ(harness->logged("error when download " + server.url("/update.plist")), c.transferFails);
+        EXPECT_EQ(server.requestCount("/update.png"), 0u);
+        EXPECT_FALSE(exists("purchase_online.plist"));
+        expectNothingInstalled();
+        waitForDownloads();
+    }
+}
+
+TEST_F(UpdateTest, ABadUpdateLeavesTheInstalledOneAlone)
+{
+    rapidjson::Document installed = shippedConfig();
+    set(installed, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
+    set(installed, "/cfg_purchase/LifeSystem/defaultMaxLives", "8");
+    writeConfig(installed, "purchase_default.plist");
+    economytest::writeText(writable() + "purchase_default.png", "picture");
+    const std::string before = economytest::readText(writable() + "purchase_default.plist");
+    server.setAnswer("/update.plist", HttpAnswer::text(200, "garbage"));
+    startAndFetch();
+    restart();
+    EXPECT_EQ(economytest::readText(writable() + "purchase_default.plist"), before);
+    EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 8);
+}
+
+TEST_F(UpdateTest, AMissingCompanionFileInstallsNothing)
+{
+    server.setAnswer("/update.plist", HttpAnswer::text(200, update("3", false)));
+    server.setAnswer("/update.png", HttpAnswer::text(404, "no"));
+    startAndFetch();
+    EXPECT_EQ(server.requestCount("/update.png"), 1u);
+    EXPECT_TRUE(harness->logged("error when download " + server.url("/update.png")));
+    EXPECT_TRUE(exists("purchase_online.plist"));
+    expectNothingInstalled();
+}
+
+TEST_F(UpdateTest, FileTroubleEndsTheDownloadWithALogLine)
+{
+    server.setAnswer("/update.plist", HttpAnswer::text(200, update("6", true)));
+    // The temporary file cannot be opened: a folder stands in its place.
+    ASSERT_EQ(::mkdir((writable() + "purchase_online.plist_tmp").c_str(), 0700), 0);
+    startAndFetch();
+    EXPECT_TRUE(harness->logged("cannot open " + writable() + "purchase_online.plist_tmp"));
+    EXPECT_EQ(server.requestCount("/update.plist"), 0u);
+    ::rmdir((writable() + "purchase_online.plist_tmp").c_str());
+
+    // The download cannot be moved into place: tried a few times, then given up.
+    purchase::resetEconomyState();
+    harness->clearLogs();
+    ASSERT_EQ(::mkdir((writable() + "purchase_online.plist").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((writable() + "purchase_online.plist/x").c_str(), 0700), 0);
+    startAndFetch();
+    EXPECT_EQ(harness->countLogged("rs:-1"), 3u);
+    EXPECT_TRUE(harness->logged("cannot move the download to"));
+    EXPECT_FALSE(exists("purchase_online.plist_tmp"));
+    ::rmdir((writable() + "purchase_online.plist/x").c_str());
+    ::rmdir((writable() + "purchase_online.plist").c_str());
+    expectNothingInstalled();
+}
+
+TEST_F(UpdateTest, OnlyHttpAddressesAreFetched)
+{
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x"}) {
+        purchase::resetEconomyState();
+        set(config, "/PlistURL", std::string("\"") + url + "\"");
+        start();
+        EXPECT_EQ(ConfigSystem::runningDownloads(), 0) << url;
+        EXPECT_TRUE(harness->logged(std::string("error when download ") + url));
+    }
+    EXPECT_TRUE(harness->logged("only http and https"));
+    expectNothingInstalled();
+}
+
+TEST_F(UpdateTest, AResultForAnEarlierConfigurationIsIgnored)
+{
+    HttpAnswer slow = HttpAnswer::text(200, update("4", true));
+    slow.delayMs = 200;
+    server.setAnswer("/update.plist", slow);
+    start();
+    purchase::resetEconomyState();  // the configuration it was for is gone
+    ASSERT_TRUE(waitForDownloads());
+    EXPECT_TRUE(harness->logged("arrived for an earlier configuration, ignored"));
+    EXPECT_FALSE(exists("purchase_default.plist"));
+}
+
+}  // namespace
