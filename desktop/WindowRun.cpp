@@ -1,11 +1,16 @@
 #include "WindowRun.h"
 
+#include "LevelStart.h"
 #include "engine/sdl/DesktopApp.h"
 
-int runWindowed(engine::Application* app)
+int runWindowed(engine::Application* app, int level)
 {
     engine::sdl::AppHooks hooks;
-    hooks.launch = [app]() { app->applicationDidFinishLaunching(); };
+    hooks.launch = [app, level]() {
+        app->applicationDidFinishLaunching();
+        if (level)
+            startLevelDirectly(level);
+    };
     hooks.onBackground = [app]() { app->applicationDidEnterBackground(); };
     hooks.onForeground = [app]() { app->applicationWillEnterForeground(); };
     // Title and size come from the view the launch made (or the one given on the command line).

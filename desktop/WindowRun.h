@@ -3,4 +3,5 @@
 
 // The game in a desktop window: launches `app`, then runs frames until the window
 // closes (the background hook runs first) or the game ends. 0, or 1 without a display.
-int runWindowed(engine::Application* app);
+// A `level` above 0 starts that level's round right after the launch.
+int runWindowed(engine::Application* app, int level = 0);

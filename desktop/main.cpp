@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DesktopHost.h"
+#include "LevelStart.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -32,16 +33,18 @@ struct Options {
     std::string writable;
     int width = 0;
     int height = 0;
+    int level = 0;
 };
 
 void usage(FILE* out)
 {
     std::fprintf(out,
-                 "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR]\n"
+                 "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
-                 "  --writable DIR      where settings are saved (default: the user's data folder)\n");
+                 "  --writable DIR      where settings are saved (default: the user's data folder)\n"
+                 "  --level N           start the round of level N (1 to 100) at once\n");
 }
 
 bool parseSize(const char* text, int& w, int& h)
@@ -60,7 +63,8 @@ int parse(int argc, char** argv, Options& o)
             usage(stdout);
             return 1;
         }
-        if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable")) {
+        if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
+                          arg != "--level")) {
             std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
                          arg.c_str());
             usage(stderr);
@@ -80,6 +84,15 @@ int parse(int argc, char** argv, Options& o)
             o.resources = value;
         } else if (arg == "--writable") {
             o.writable = value;
+        } else if (arg == "--level") {
+            char* end = nullptr;
+            long level = std::strtol(value, &end, 10);
+            if (!end || *end || level < 1 || level > 100) {
+                std::fprintf(stderr, "quillonde: --level wants a level from 1 to 100, not '%s'\n", value);
+                usage(stderr);
+                return 2;
+            }
+            o.level = static_cast<int>(level);
         } else if (!parseSize(value, o.width, o.height)) {
             std::fprintf(stderr, "quillonde: --size wants WxH, e.g. 400x640, not '%s'\n", value);
             usage(stderr);
@@ -165,10 +178,12 @@ int main(int argc, char** argv)
     int rc;
     if (options.headless) {
         app->applicationDidFinishLaunching();
+        if (options.level && !startLevelDirectly(options.level))
+            return 1;
         rc = runHeadless(options.seconds, app);
     } else {
 #ifdef QUILL_WITH_SDL
-        rc = runWindowed(app);
+        rc = runWindowed(app, options.level);
 #else
         engine::log("quillonde: built without the desktop window; run with --headless SECONDS");
         rc = 1;

@@ -231,6 +231,12 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
     const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     AffineTransform toOutput = _mapping.toOutput.concat(cmd.transform);
     SDL_Color color = sdlColor(cmd.color);
+    // A region of a sheet or tileset samples half a texel inside its edges, so linear
+    // filtering never pulls in its neighbour (the seams between board tiles).
+    const bool part = tr.size.width < tw || tr.size.height < th;
+    const float insetW = part && tr.size.width > 1 ? 0.5f : 0.0f;
+    const float insetH = part && tr.size.height > 1 ? 0.5f : 0.0f;
+    const float ru = cmd.rotated ? insetH : insetW, rw = cmd.rotated ? insetW : insetH;
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 p = toOutput.apply(corners[i]);
@@ -239,11 +245,11 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
         float u, w;
         if (cmd.rotated) {
             // Stored turned 90 degrees clockwise: the picture's top runs down the region's right edge.
-            u = tr.origin.x + (1 - t) * tr.size.height;
-            w = tr.origin.y + s * tr.size.width;
+            u = tr.origin.x + ru + (1 - t) * (tr.size.height - 2 * ru);
+            w = tr.origin.y + rw + s * (tr.size.width - 2 * rw);
         } else {
-            u = tr.origin.x + s * tr.size.width;
-            w = tr.origin.y + t * tr.size.height;
+            u = tr.origin.x + ru + s * (tr.size.width - 2 * ru);
+            w = tr.origin.y + rw + t * (tr.size.height - 2 * rw);
         }
         v[i].position = SDL_FPoint{p.x, p.y};
         v[i].color = color;
