@@ -91,7 +91,7 @@ TEST_F(DesktopHostTest, ABadCommandLineIsRefused)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--headless"}, {"--headless", "soon"}, {"--headless", "-1"}, {"--size", "720"},
-        {"--size", "0x100"}, {"--level", "3"}, {"extra"},
+        {"--size", "0x100"}, {"--level", "0"}, {"extra"},
     };
     for (const auto& args : bad) {
         HostRun r = run(args, out());

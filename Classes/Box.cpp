@@ -1,0 +1,248 @@
+#include "Box.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Level.h"
+#include "MyAnimation.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace {
+
+const char* frameOfType(int type) {
+    switch (type) {
+    case 1: return "blue_0.png";
+    case 2: return "green_0.png";
+    case 3: return "red_0.png";
+    case 4: return "purple_0.png";
+    case 5: return "yellow_0.png";
+    case 6: return "color.png";
+    case 7: return "egg.png";
+    case 8: return "null.png";
+    case 9: return "blue_2.png";
+    case 10: return "green_2.png";
+    case 11: return "red_2.png";
+    case 12: return "purple_2.png";
+    case 13: return "yellow_2.png";
+    case 14: return "broken_egg.png";
+    case 15: return "little_chick.png";
+    case 16: return "seed_status_3.png";
+    case 17: case 18: case 19: case 20: case 21: return "fruit_status_1.png";
+    case 22: return "fruit_bomb_1.png";
+    case 23: return "fruit_bomb_2.png";
+    // red and purple bomb fruits are drawn crossed over on purpose
+    case 24: return "fruit_bomb_4.png";
+    case 25: return "fruit_bomb_3.png";
+    case 26: return "fruit_bomb_5.png";
+    case 30: return "potion.png";
+    case 31: return "stone.png";
+    case 32: return "dragon_fruit.png";
+    case 33: return "rabbit_ear_1_3.png";
+    case 34: return "rabbit_bad.png";
+    default: return nullptr;
+    }
+}
+
+// Colour family of a type for lining up; 0 when it lines up only with itself.
+int colourFamily(int type) {
+    switch (type) {
+    case 1: case 9: case 22: return 1;
+    case 2: case 10: case 23: return 2;
+    case 3: case 11: case 24: return 3;
+    case 4: case 12: case 25: return 4;
+    case 5: case 13: case 26: return 5;
+    case 33: case 34: return 33;
+    default: return 0;
+    }
+}
+
+bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
+
+}  // namespace
+
+Box::Box() = default;
+Box::~Box() = default;
+
+bool Box::init() { return Sprite::init(); }
+
+void Box::GetBoxSpName(int type, char* buffer) {
+    const char* name = frameOfType(type);
+    if (name && buffer) std::strcpy(buffer, name);
+}
+
+bool Box::canMatch(int a, int b) {
+    if (a == b) return a != BOX_TYPE_STONE && a != BOX_TYPE_DRAGON_FRUIT;
+    int fa = colourFamily(a);
+    return fa != 0 && fa == colourFamily(b);
+}
+
+Box* Box::createBox(int row, int col, int type) {
+    Box* box = new (std::nothrow) Box();
+    if (!box) return nullptr;
+    const char* name = frameOfType(type == BOX_TYPE_POTION ? BOX_TYPE_NULL : type);
+    SpriteFrame* frame = name ? SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
+    if (!frame || !box->initWithSpriteFrame(frame)) {
+        log("Box: cannot make a piece of type %d (frame '%s')", type, name ? name : "none");
+        delete box;
+        return nullptr;
+    }
+    box->setRow(row);
+    box->setCol(col);
+    box->setBoxType(type);
+    box->setActionType(BOX_ACTION_NONE);
+    box->setEffectClear(false);
+    box->setGreenLandBonus(false);
+    box->setIgnore(false);
+    box->setBonusSprite(nullptr);
+    box->setBonusLabel(nullptr);
+    box->setBonus(0);
+    box->setClearUpgrade(false);
+    box->autorelease();
+
+    if (type == BOX_TYPE_POTION) {
+        if (Sprite* potion = Sprite::createWithSpriteFrameName("potion.png")) {
+            const Size& size = box->getContentSize();
+            potion->setPosition(size.width / 2, size.height / 2);
+            potion->setScale(0.6f);
+            box->addChild(potion);
+        }
+    }
+    return box;
+}
+
+Box* Box::createRandomBox(int row, int col, _Show* show, int showNum) {
+    int slots[100];
+    int n = 0;
+    for (int i = 0; show && i < showNum; ++i) {
+        for (int w = 0; w < show[i].weight && n < 100; ++w) slots[n++] = show[i].type;
+    }
+    if (n == 0) {
+        log("Box: no spawn weights to draw a piece from");
+        return nullptr;
+    }
+    int type = slots[lrand48() % n];
+    Box* box = createBox(row, col, type);
+    if (box && isSpoiled(type)) {
+        // a spoiled piece that falls in carries its picture twice (the board's own look)
+        const char* name = frameOfType(type);
+        if (Sprite* overlay = Sprite::createWithSpriteFrameName(name)) {
+            const Size& size = box->getContentSize();
+            overlay->setPosition(size.width / 2, size.height / 2);
+            box->addChild(overlay, 1);
+        }
+    }
+    return box;
+}
+
+Animate* Box::getClearBox() {
+    int type = getBoxType();
+    if ((type >= 1 && type <= 5) || (type >= 9 && type <= 13) || type == 33 || type == 34) {
+        return MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF);
+    }
+    if (type == BOX_TYPE_STONE) return MyAnimation::getAnim(ANIM_GAME_EFF_SHITOU);
+    return Animate::create(Animation::create());
+}
+
+void Box::move(std::function<void()> callback) {
+    if (m_movePoints.empty()) return;
+    std::vector<FiniteTimeAction*> steps;
+    steps.push_back(DelayTime::create(0.1f));
+    steps.push_back(CallFunc::create([this] { setScale(0.8f, 1.2f); }));
+    // the piece's row is already its destination: lower pieces fall a little faster
+    float duration = static_cast<float>(getRow()) * 0.003f * 0.8f + 0.06f;
+    for (const auto& p : m_movePoints) {
+        steps.push_back(MoveBy::create(duration, Vec2(p.second * 78.f, p.first * 78.f)));
+    }
+    steps.push_back(CallFunc::create([this] {
+        setAnchorPoint(Vec2(0.5f, 0.f));
+        setPosition(getPosition() + Vec2(0, -38));
+    }));
+    steps.push_back(ScaleTo::create(0.12f, 1.3f, 0.7f));
+    steps.push_back(ScaleTo::create(0.1f, 0.8f, 1.2f));
+    steps.push_back(ScaleTo::create(0.1f, 1.2f, 0.8f));
+    steps.push_back(ScaleTo::create(0.05f, 1.0f, 1.0f));
+    steps.push_back(CallFunc::create([this] {
+        setAnchorPoint(Vec2(0.5f, 0.5f));
+        setPosition(getPosition() + Vec2(0, 38));
+    }));
+    if (callback) steps.push_back(CallFunc::create(callback));
+    runAction(Sequence::create(steps));
+    m_movePoints.clear();
+}
+
+Rect Box::getBoxRect() const {
+    const Vec2& p = getPosition();
+    return Rect(p.x - 39, p.y - 39, 78, 78);
+}
+
+void Box::setBonus(int n) {
+    m_bonus = n;
+    if (n < 1) {
+        if (m_bonusSprite) {
+            m_bonusSprite->removeFromParent();
+            m_bonusSprite = nullptr;
+        }
+        if (m_bonusLabel) {
+            m_bonusLabel->removeFromParent();
+            m_bonusLabel = nullptr;
+        }
+        return;
+    }
+    if (!m_bonusSprite) {
+        if (Sprite* badge = Sprite::createWithSpriteFrameName("game_bonus_point1.png")) {
+            badge->setPosition(60, 16);
+            addChild(badge, getLocalZOrder() + 1);
+            m_bonusSprite = badge;
+        }
+    }
+    if (!m_bonusLabel) {
+        if (Label* label = Label::createWithBMFont("num3.fnt", "")) {
+            label->setScale(0.4f);
+            label->setPosition(60, 15);
+            addChild(label, getLocalZOrder() + 2);
+            m_bonusLabel = label;
+        }
+    }
+    if (m_bonusLabel) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", n + 1);
+        m_bonusLabel->setString(text);
+    }
+}
+
+void Box::setBombLeftMoves(int n) {
+    m_bonus = n;
+    if (!m_bonusLabel) {
+        if (Label* label = Label::createWithBMFont("num3.fnt", "")) {
+            const Size& size = getContentSize();
+            label->setPosition(size.width / 2, size.height / 2);
+            addChild(label, getLocalZOrder() + 2);
+            label->runAction(Sequence::create(ScaleTo::create(0.1f, 1.3f), ScaleTo::create(0.1f, 1.0f)));
+            m_bonusLabel = label;
+        }
+    }
+    if (m_bonusLabel) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", n + 1);
+        m_bonusLabel->setString(text);
+    }
+}
+
+void Box::removeChild(Node* child, bool cleanup) {
+    if (child && child == m_bonusSprite) m_bonusSprite = nullptr;
+    if (child && child == m_bonusLabel) m_bonusLabel = nullptr;
+    Sprite::removeChild(child, cleanup);
+}
+
+void Box::removeAllChildrenWithCleanup(bool cleanup) {
+    m_bonusSprite = nullptr;
+    m_bonusLabel = nullptr;
+    Sprite::removeAllChildrenWithCleanup(cleanup);
+}

@@ -1,0 +1,138 @@
+#ifndef QUILL_BOX_H
+#define QUILL_BOX_H
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+
+struct _Show;
+namespace engine {
+class Animate;
+}
+
+// Piece type codes shared by the board, the level data, the targets and the screens.
+enum BOX_TYPE {
+    BOX_TYPE_BLUE = 1,
+    BOX_TYPE_GREEN = 2,
+    BOX_TYPE_RED = 3,
+    BOX_TYPE_PURPLE = 4,
+    BOX_TYPE_YELLOW = 5,
+    BOX_TYPE_COLOR = 6,
+    BOX_TYPE_EGG = 7,
+    BOX_TYPE_NULL = 8,
+    BOX_TYPE_BAD_BLUE = 9,
+    BOX_TYPE_BAD_GREEN = 10,
+    BOX_TYPE_BAD_RED = 11,
+    BOX_TYPE_BAD_PURPLE = 12,
+    BOX_TYPE_BAD_YELLOW = 13,
+    BOX_TYPE_BROKEN_EGG = 14,
+    BOX_TYPE_CHICK = 15,
+    BOX_TYPE_SUNFLOWER = 16,
+    BOX_TYPE_FRUIT_1 = 17,
+    BOX_TYPE_FRUIT_2 = 18,
+    BOX_TYPE_FRUIT_3 = 19,
+    BOX_TYPE_FRUIT_4 = 20,
+    BOX_TYPE_FRUIT_5 = 21,
+    BOX_TYPE_BOMB_BLUE = 22,
+    BOX_TYPE_BOMB_GREEN = 23,
+    BOX_TYPE_BOMB_RED = 24,
+    BOX_TYPE_BOMB_PURPLE = 25,
+    BOX_TYPE_BOMB_YELLOW = 26,
+    BOX_TYPE_CAT = 27,
+    BOX_TYPE_WORM = 28,
+    BOX_TYPE_ICE = 29,
+    BOX_TYPE_POTION = 30,
+    BOX_TYPE_STONE = 31,
+    BOX_TYPE_DRAGON_FRUIT = 32,
+    BOX_TYPE_RABBIT = 33,
+    BOX_TYPE_BAD_RABBIT = 34,
+};
+
+// What a piece (and a cell) is doing.
+enum BOX_ACTION_TYPE {
+    BOX_ACTION_NONE = 100,
+    BOX_ACTION_CLEAR = 101,
+    BOX_ACTION_WAIT = 102,
+};
+
+// One piece on the board. It never knows its board; the board keeps it in
+// KernelGame::m_boxArr and moves it through queued move points.
+class Box : public engine::Sprite {
+public:
+    Box();
+    ~Box() override;
+    bool init() override;
+
+    static Box* createBox(int row, int col, int type);
+    // Type drawn with lrand48 from the spawn weights; null when nothing can be drawn.
+    static Box* createRandomBox(int row, int col, _Show* show, int showNum);
+    // Frame name of a type into buffer (19 bytes or more); nothing written for a type without one.
+    static void GetBoxSpName(int type, char* buffer);
+    static bool canMatch(int typeA, int typeB);
+
+    virtual int getRow() const { return m_row; }
+    virtual void setRow(int row) { m_row = row; }
+    virtual int getCol() const { return m_col; }
+    virtual void setCol(int col) { m_col = col; }
+    virtual int getBoxType() const { return m_boxType; }
+    virtual void setBoxType(int type) { m_boxType = type; }
+    virtual bool getEffectClear() const { return m_effectClear; }
+    virtual void setEffectClear(bool v) { m_effectClear = v; }
+    virtual bool getGreenLandBonus() const { return m_greenLandBonus; }
+    virtual void setGreenLandBonus(bool v) { m_greenLandBonus = v; }
+    virtual bool getIgnore() const { return m_ignore; }
+    virtual void setIgnore(bool v) { m_ignore = v; }
+    virtual int getActionType() const { return m_actionType; }
+    virtual void setActionType(int t) { m_actionType = t; }
+    virtual engine::Sprite* getBonusSprite() const { return m_bonusSprite; }
+    virtual void setBonusSprite(engine::Sprite* s) { m_bonusSprite = s; }
+    virtual engine::Label* getBonusLabel() const { return m_bonusLabel; }
+    virtual void setBonusLabel(engine::Label* l) { m_bonusLabel = l; }
+    virtual bool getClearUpgrade() const { return m_clearUpgrade; }
+    virtual void setClearUpgrade(bool v) { m_clearUpgrade = v; }
+    virtual int getFacialStatus() const { return m_facialStatus; }
+    virtual void setFacialStatus(int v) { m_facialStatus = v; }
+    virtual int getClearNum() const { return m_clearNum; }
+    virtual void setClearNum(int v) { m_clearNum = v; }
+
+    // The clear animation of the current type (an empty one for most types).
+    engine::Animate* getClearBox();
+    void addMovePoint(std::pair<float, float> point) { m_movePoints.push_back(point); }
+    int getMovePointsSize() const { return static_cast<int>(m_movePoints.size()); }
+    // Turns the queued move points into one fall-and-squash sequence and empties the queue.
+    void move(std::function<void()> callback = nullptr);
+    engine::Rect getBoxRect() const;
+
+    int getBonus() const { return m_bonus; }
+    void setBonus(int n);
+    int getBombLeftMoves() const { return m_bonus; }
+    void setBombLeftMoves(int n);
+
+    bool canClear() const { return m_boxType != BOX_TYPE_EGG; }
+    bool isRunningGameEffect() const { return false; }
+
+    // The badge and its number are children: forget them whenever they leave.
+    void removeChild(engine::Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+
+private:
+    int m_row = 0;
+    int m_col = 0;
+    int m_boxType = 0;
+    bool m_effectClear = false;
+    bool m_greenLandBonus = false;
+    bool m_ignore = false;
+    int m_actionType = BOX_ACTION_NONE;
+    engine::Sprite* m_bonusSprite = nullptr;
+    engine::Label* m_bonusLabel = nullptr;
+    bool m_clearUpgrade = false;
+    int m_facialStatus = 0;
+    int m_clearNum = 0;
+    std::vector<std::pair<float, float>> m_movePoints;
+    int m_bonus = 0;
+};
+
+#endif

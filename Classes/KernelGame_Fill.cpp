@@ -1,0 +1,215 @@
+// Fill and drop: the model changes first (array entries and queued move points),
+// then one sweep starts every piece's fall, so a refill lands together.
+#include "KernelGame.h"
+#include "TopGame.h"
+#include "engine/Log.h"
+
+using namespace engine;
+
+namespace {
+// A spawn keeps drawing while the new piece would match; on a board whose spawn
+// list cannot avoid a match this ends the draw instead of hanging the game.
+constexpr int kMaxRedraws = 1000;
+}  // namespace
+
+bool KernelGame::isExistDown(int row, int col) {
+    int entry = static_cast<int>(Row) - 1;
+    while (entry > 0) {
+        BoxContainer* cell = m_obsArr[entry * kMaxSide + col];
+        if (!(cell && cell->getCanPass())) break;
+        --entry;
+    }
+    if (row == entry) addNewBox(row, col);
+    return !m_boxArr[row * kMaxSide + col];
+}
+
+bool KernelGame::findNeedToFill(int& row, int& col) {
+    for (int c = 0; c < Col; ++c) {
+        for (int r = 0; r < Row; ++r) {
+            int i = r * kMaxSide + c;
+            BoxContainer* cell = m_obsArr[i];
+            if (m_boxArr[i] || !cell || !cell->canExist()) continue;
+            if (static_cast<float>(r) == Row - 1) {
+                // a top cell whose spawn already failed in this pass would be named for ever
+                if (m_spawn_blocked[c]) continue;
+                row = r;
+                col = c;
+                return true;
+            }
+            if (fill(r, c, false) != 0) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int KernelGame::fill(int row, int col, bool apply) {
+    if (!isExistDown(row, col)) return 0;
+    if (static_cast<float>(row + 1) < Row) {
+        for (int r = row + 1; static_cast<float>(r) < Row; ++r) {
+            int i = r * kMaxSide + col;
+            Box* box = m_boxArr[i];
+            BoxContainer* cell = m_obsArr[i];
+            bool moves = cell && cell->canMove();
+            if (box && moves) {
+                if (apply) replare(row, col, r, col);
+                return 1;
+            }
+            if (!box && moves) {
+                int result = fill(r, col, apply);
+                if (result != 0) return result;
+                break;
+            }
+            if (box && cell && cell->getCanPass()) continue;
+            break;
+        }
+        if (col - 1 >= 0) {
+            if (canLeftRight(row + 1, col - 1)) {
+                if (apply) replare(row, col, row + 1, col - 1);
+                return 1;
+            }
+            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col - 1];
+            if (!m_boxArr[(row + 1) * kMaxSide + col - 1] && cell && cell->canMove()) {
+                int result = fill(row + 1, col - 1, apply);
+                if (result != 0) return result;
+            }
+        }
+        if (static_cast<float>(col + 1) < Col) {
+            if (canLeftRight(row + 1, col + 1)) {
+                if (apply) replare(row, col, row + 1, col + 1);
+                return 1;
+            }
+            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col + 1];
+            if (!m_boxArr[(row + 1) * kMaxSide + col + 1] && cell && cell->canMove()) {
+                int result = fill(row + 1, col + 1, apply);
+                if (result != 0) return result;
+            }
+        }
+    }
+    return 0;
+}
+
+bool KernelGame::canLeftRight(int row, int col) {
+    if (!inBoard(row, col)) return false;
+    BoxContainer* source = m_obsArr[row * kMaxSide + col];
+    if (!m_boxArr[row * kMaxSide + col] || !source || !source->canMove()) return false;
+    int r = row - 1;
+    while (r > 0) {
+        BoxContainer* cell = m_obsArr[r * kMaxSide + col];
+        if (!(m_boxArr[r * kMaxSide + col] && cell && cell->getCanPass())) break;
+        --r;
+    }
+    BoxContainer* below = m_obsArr[r * kMaxSide + col];
+    // a piece that can still drop straight down does not slide sideways
+    if (!m_boxArr[r * kMaxSide + col] && below && below->canExist()) return false;
+    return true;
+}
+
+int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
+    int to = row * kMaxSide + col;
+    int from = fromRow * kMaxSide + fromCol;
+    BoxContainer* source = m_obsArr[from];
+    if (m_boxArr[to] || !source || !source->canMove() || !m_boxArr[from]) {
+        // moving anyway would overwrite a piece that stays on screen
+        log("问题大了!");
+        return 0;
+    }
+    RefPtr<Box> box = m_boxArr[from];
+    m_boxArr[to] = box;
+    box->setRow(row);
+    box->setCol(col);
+    box->stopAllActions();
+    box->addMovePoint({static_cast<float>(row - fromRow), static_cast<float>(col - fromCol)});
+    m_boxArr[from] = nullptr;
+    return fill(fromRow, fromCol, true);
+}
+
+int KernelGame::addNewBox(int row, int col) {
+    int i = row * kMaxSide + col;
+    BoxContainer* cell = m_obsArr[i];
+    if (m_boxArr[i] || !cell || !cell->canExist()) return 0;
+    if (m_spawn_blocked[col]) return 0;  // failed once in this pass: not again for every dry run
+    TopGame* top = TopGame::getTopGame();
+    Box* box = nullptr;
+    if (top && top->m_spawn_dragon_fruit && row != 0 && !cell->getIce()) {
+        box = Box::createBox(row, col, BOX_TYPE_DRAGON_FRUIT);
+        m_boxArr[i] = box;
+        top->m_spawn_dragon_fruit = needToGenerateDragonFruit();
+    } else {
+        for (int draws = 1;; ++draws) {
+            box = Box::createRandomBox(row, col, TopGame::m_show, TopGame::m_show_num);
+            m_boxArr[i] = box;
+            if (!box || !(validationItem(row, col, false) || (cell->getIce() && box->getBoxType() == BOX_TYPE_STONE)))
+                break;
+            if (draws >= kMaxRedraws) {
+                markUnplayable("no new piece avoids a match");
+                break;
+            }
+        }
+    }
+    if (!box) {
+        m_boxArr[i] = nullptr;
+        m_spawn_blocked[col] = true;
+        markUnplayable("no piece could be made for a refill");
+        return 0;
+    }
+    int k = m_spawn_count[col] + 1;
+    box->setPosition(getPoint(row + k, col));
+    for (int n = 0; n < k; ++n) box->addMovePoint({-1.f, 0.f});
+    addChild(box, nextZ());
+    m_spawn_count[col] += 1;
+    return 1;
+}
+
+void KernelGame::runAllBoxAction() {
+    for (int r = 0; r < Row; ++r) {
+        for (int c = 0; c < Col; ++c) {
+            Box* box = m_boxArr[r * kMaxSide + c];
+            if (box) box->move();
+        }
+    }
+    for (bool& blocked : m_spawn_blocked) blocked = false;
+}
+
+int KernelGame::doDownBox(int row, int col, int dRow, int dCol) {
+    int r = row + dRow, c = col + dCol;
+    if (!inBoard(r, c)) return 0;
+    Box* box = m_boxArr[r * kMaxSide + c];
+    BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+    if (!box && cell && cell->canExist()) return 1;
+    if (box && cell && cell->getCanPass()) return doDownBox(r, c, dRow, dCol);
+    return 0;
+}
+
+void KernelGame::downBox(Box* box, int row, int col, int n) {
+    static const int dirs[3][2] = {{-1, 0}, {-1, -1}, {-1, 1}};
+    for (;;) {
+        bool moved = false;
+        for (int d = 0; d < n && d < 3; ++d) {
+            int r = row + dirs[d][0], c = col + dirs[d][1];
+            if (!inBoard(r, c) || doDownBox(row, col, dirs[d][0], dirs[d][1]) != 1) continue;
+            box->addMovePoint({static_cast<float>(dirs[d][0]), static_cast<float>(dirs[d][1])});
+            box->setRow(r);
+            box->setCol(c);
+            row = r;
+            col = c;
+            moved = true;
+            break;
+        }
+        if (!moved) return;
+    }
+}
+
+void KernelGame::moveDownBox(int row, int col, int n) {
+    RefPtr<Box> box = getItem(row, col);
+    if (!box) return;
+    downBox(box, row, col, n);
+    if (box->getMovePointsSize() > 0) {
+        m_boxArr[box->getRow() * kMaxSide + box->getCol()] = box;
+        box->move();
+        m_boxArr[row * kMaxSide + col] = nullptr;
+    }
+}

@@ -1,0 +1,237 @@
+// Dead board, reshuffle and idle hint: all rest on one move test.
+#include <cstdlib>
+
+#include "GameScene.h"
+#include "KernelGame.h"
+#include "MyAnimation.h"
+#include "VisibleRect.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Clock.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kRestartKey = "KernelGame::updateIsRestart";
+const float kWatchPeriod = 3.0f;
+const float kWatchAfterShuffle = 0.2f;
+
+// A fraction in [0, 1): a drawn cell always lies on the board.
+double fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
+
+}  // namespace
+
+void KernelGame::hintJump(Box* box) {
+    if (!box) return;
+    int mode = static_cast<int>(2 * random01());
+    Action* jump = Sequence::create(JumpBy::create(0.3f, Vec2(0, 0), 10, 2), MyAnimation::box_an(box->getBoxType(), mode));
+    jump->setTag(1000);
+    box->runAction(jump);
+}
+
+bool KernelGame::isNotRestartBox(Box* moved, Box* target, int type, bool show) {
+    if (!target) return false;
+    int r = target->getRow(), c = target->getCol();
+    BoxContainer* cell = getBoxContainer(r, c);
+    if (!cell || !cell->canMove()) return false;
+    const int around[4][2] = {{r + 1, c}, {r - 1, c}, {r, c - 1}, {r, c + 1}};
+    for (const auto& rc : around) {
+        Box* n = getItem(rc[0], rc[1]);
+        if (!n || n == moved || !Box::canMatch(type, n->getBoxType())) continue;
+        BoxContainer* own = getBoxContainer(rc[0], rc[1]);
+        if (!own || !own->canMove()) continue;
+        if (show) hintJump(n);
+        return true;
+    }
+    return false;
+}
+
+bool KernelGame::isNotRestart(int type, int row, int col, int dRow, int dCol, bool show) {
+    auto matches = [this, type](int r, int c) {
+        Box* b = getItem(r, c);
+        return b && Box::canMatch(type, b->getBoxType());
+    };
+    Box* p = getItem(row, col);
+    Box* q = getItem(row + dRow, col + dCol);
+    Box* rr = getItem(row + 2 * dRow, col + 2 * dCol);
+    int result = 0;
+    if (q && Box::canMatch(type, q->getBoxType()) && rr && rr->getBoxType() != BOX_TYPE_NULL &&
+        isNotRestartBox(q, rr, type, show)) {
+        result = 1;
+    }
+    Box* flankA = nullptr;
+    Box* flankB = nullptr;
+    if (result == 0 && q && q->getBoxType() != BOX_TYPE_NULL) {
+        BoxContainer* pc = getBoxContainer(row, col);
+        BoxContainer* qc = getBoxContainer(row + dRow, col + dCol);
+        if (pc && qc && pc->canMove() && qc->canMove()) {
+            if (dRow == 0) {
+                if (matches(row + 1, col + dCol) && matches(row - 1, col + dCol)) {
+                    result = 2;
+                    flankA = getItem(row + 1, col + dCol);
+                    flankB = getItem(row - 1, col + dCol);
+                }
+            } else if (dCol == 0) {
+                if (matches(row + dRow, col + 1) && matches(row + dRow, col - 1)) {
+                    result = 2;
+                    flankA = getItem(row + dRow, col + 1);
+                    flankB = getItem(row + dRow, col - 1);
+                }
+            }
+        }
+    }
+    if (show && result > 0) {
+        hintJump(p);
+        if (result == 1) {
+            hintJump(q);
+        } else {
+            hintJump(flankA);
+            hintJump(flankB);
+        }
+    }
+    return result > 0;
+}
+
+bool KernelGame::validationBoxs() {
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    for (int r = 0; r < Row; ++r) {
+        for (int c = 0; c < Col; ++c) {
+            Box* box = m_boxArr[r * kMaxSide + c];
+            if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
+            for (const auto& d : dirs) {
+                if (isNotRestart(box->getBoxType(), r, c, d[0], d[1], false)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void KernelGame::updateTip(float) {
+    if (status != GAME_STATUS_PLAYING || m_busy) return;
+    if (tip_time < 3) {
+        ++tip_time;
+        return;
+    }
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    bool found = false;
+    for (int r = 0; r < Row && !found; ++r) {
+        for (int c = 0; c < Col && !found; ++c) {
+            Box* box = m_boxArr[r * kMaxSide + c];
+            if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
+            for (const auto& d : dirs) {
+                if (isNotRestart(box->getBoxType(), r, c, d[0], d[1], true)) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    tip_time = 0;
+}
+
+void KernelGame::updateIsRestart(float) {
+    if (status != GAME_STATUS_PLAYING || m_busy || GameScene::m_tool_index != 0 || do_clear_status != 0) return;
+    unschedule(kRestartKey);
+    if (!validationBoxs()) {
+        schedule([this](float dt) { updateIsRestart(dt); }, kWatchPeriod, kRestartKey);
+        return;
+    }
+    showNoMoreMoves();
+}
+
+void KernelGame::showNoMoreMoves() {
+    RefPtr<KernelGame> self = this;
+    Sprite* veil = Sprite::createWithSpriteFrameName("h1.png");
+    if (!veil) veil = Sprite::create();
+    veil->setScaleY(1600);
+    veil->setScaleX(VisibleRect::getScale() * 800 / 0.8f);
+    veil->setPosition(0, 0);
+    addChild(veil, nextZ(200000));
+    Sprite* banner = Sprite::createWithSpriteFrameName("no_more_moves.png");
+    if (!banner) banner = Sprite::create();
+    banner->setPosition(800, 0);
+    addChild(banner, nextZ(200000));
+    RefPtr<Sprite> v = veil;
+    banner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 0)), DelayTime::create(1.0f),
+                                       MoveTo::create(0.15f, Vec2(-800, 0)), CallFuncN::create([self, v](Node* b) {
+                                           v->removeFromParent();
+                                           b->removeFromParent();
+                                           self->restart();
+                                           KernelGame* board = self.get();
+                                           board->schedule([board](float dt) { board->updateIsRestart(dt); },
+                                                           kWatchAfterShuffle, kRestartKey);
+                                       })));
+}
+
+void KernelGame::restart() {
+    int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
+    auto partner = [this](int r, int c) {
+        Box* q = m_boxArr[r * kMaxSide + c];
+        BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+        return q && q->getBoxType() != BOX_TYPE_NULL && q->getNumberOfRunningActions() == 0 && cell &&
+               cell->canMove() && !cell->getWorm();
+    };
+    // Swapping pieces between qualifying cells keeps them qualifying, so one count
+    // tells whether the draw below can end at all.
+    int qualifying = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (partner(r, c)) ++qualifying;
+
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            RefPtr<Box> p = m_boxArr[i * kMaxSide + j];
+            BoxContainer* pc = m_obsArr[i * kMaxSide + j];
+            if (!p || !pc) continue;
+            int t = p->getBoxType();
+            if (t == BOX_TYPE_NULL || t == BOX_TYPE_EGG || (t >= 22 && t <= 26) || pc->getIce() ||
+                p->getNumberOfRunningActions() > 0)
+                continue;
+            if (qualifying == 0) {
+                markUnplayable("no piece to reshuffle with");
+                return;
+            }
+            int row = 0, col = 0;
+            for (long draws = 0;; ++draws) {
+                row = static_cast<int>(fraction() * Row);
+                col = static_cast<int>(fraction() * Col);
+                if (partner(row, col)) break;
+                if (draws > 100000) {
+                    // P itself always qualifies; never reached with a sound generator
+                    row = i;
+                    col = j;
+                    break;
+                }
+            }
+            RefPtr<Box> q = m_boxArr[row * kMaxSide + col];
+            p->setRow(row);
+            p->setCol(col);
+            q->setRow(i);
+            q->setCol(j);
+            m_boxArr[row * kMaxSide + col] = p;
+            m_boxArr[i * kMaxSide + j] = q;
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            Box* box = m_boxArr[r * kMaxSide + c];
+            if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
+            Vec2 point = getPoint(r, c);
+            box->runAction(Sequence::create(MoveTo::create(0.5f, point), Place::create(point)));
+        }
+    }
+    Sprite* swirl = Sprite::createWithSpriteFrameName("restart_bg.png");
+    if (!swirl) swirl = Sprite::create();
+    swirl->setScale(2.0f);
+    swirl->setPosition(0, 0);
+    addChild(swirl, nextZ(20000));
+    RefPtr<KernelGame> self = this;
+    swirl->runAction(Sequence::create(RotateBy::create(0.6f, 60), CallFuncN::create([self](Node* node) {
+                                          node->removeFromParent();
+                                          self->checkGreedLand(false);
+                                          bool hatch = false;
+                                          if (self->validationAll(hatch) && !hatch) self->doClear(false, true);
+                                      })));
+}

@@ -1,0 +1,182 @@
+#include "Level.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "Utils.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+using namespace engine;
+
+namespace {
+
+Level* s_levels[Level::kLevels] = {};
+
+// Splits "a:b,c:d" into (code, value) pairs; empty items between commas are skipped.
+// At most `limit` items are kept; the rest are dropped with a log line.
+int parseList(const std::string& text, int limit, std::vector<std::pair<int, int>>& out, const char* what,
+              int level) {
+    size_t start = 0;
+    int dropped = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty()) continue;
+        if (static_cast<int>(out.size()) >= limit) {
+            ++dropped;
+            continue;
+        }
+        size_t colon = item.find(':');
+        std::string first = item.substr(0, colon);
+        std::string second = colon == std::string::npos ? std::string() : item.substr(colon + 1);
+        // a second ':' ends the value, as a cut at every ':' would
+        size_t colon2 = second.find(':');
+        if (colon2 != std::string::npos) second = second.substr(0, colon2);
+        out.emplace_back(std::atoi(first.c_str()), std::atoi(second.c_str()));
+    }
+    if (dropped > 0) {
+        log("Level %d: %d %s items over the limit of %d dropped", level + 1, dropped, what, limit);
+    }
+    return static_cast<int>(out.size());
+}
+
+Point parsePoint(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '{') ++p;
+    char* end = nullptr;
+    float x = std::strtof(p, &end);
+    if (end == p) return Point();
+    p = end;
+    while (*p == ' ' || *p == ',') ++p;
+    float y = std::strtof(p, &end);
+    if (end == p) y = 0;
+    return Point(x, y);
+}
+
+std::string stringMember(const rapidjson::Value& row, const char* key, int level) {
+    auto it = row.FindMember(key);
+    if (it == row.MemberEnd()) return std::string();
+    if (!it->value.IsString()) {
+        log("Level %d: \"%s\" is not a string", level + 1, key);
+        return std::string();
+    }
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+}  // namespace
+
+Level::Level(Point pos_, int /*type*/, int moves_, int showNum_, _Show* show_, int targetNum_, _Target* targets_)
+    : pos(pos_), moves(moves_), showNum(showNum_), targetNum(targetNum_) {
+    if (showNum > 0) {
+        show = new _Show[showNum];
+        std::memcpy(show, show_, sizeof(_Show) * showNum);
+    }
+    if (targetNum > 0) {
+        targets = new _Target[targetNum];
+        std::memcpy(targets, targets_, sizeof(_Target) * targetNum);
+    }
+}
+
+Level::~Level() {
+    delete[] show;
+    delete[] targets;
+}
+
+int Level::GetTargetSum() const {
+    int sum = 0;
+    for (int i = 0; i < targetNum; ++i) sum += targets[i].count;
+    return sum;
+}
+
+int Level::TranslateType(int code) {
+    switch (code) {
+    case 8: return 7;
+    case 9: return 14;
+    case 10: return 15;
+    case 20: return 16;
+    case 21: return 17;
+    case 22: return 18;
+    case 23: return 20;
+    case 24: return 19;
+    case 25: return 21;
+    case 26: return 29;
+    case 29: return 27;
+    case 30: return 28;
+    // the level data orders the colours blue, green, purple, red, yellow
+    case 35: return 1;
+    case 36: return 2;
+    case 37: return 4;
+    case 38: return 3;
+    case 39: return 5;
+    case 40: return 9;
+    case 41: return 10;
+    case 42: return 12;
+    case 43: return 11;
+    case 44: return 13;
+    case 45: return 22;
+    case 46: return 23;
+    case 47: return 25;
+    case 48: return 24;
+    case 49: return 26;
+    case 50: return 31;
+    case 52: return 32;
+    default: return 0;
+    }
+}
+
+Level** Level::getLevels() {
+    if (s_levels[0]) return s_levels;
+    log("........................%s:%d", "getLevels", 34);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename("e_g.json");
+    std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
+    if (path.empty()) log("Level: the level table \"e_g.json\" was not found");
+    std::string json = Utils::decode(text);
+    log("........................%s:%d", "getLevels", 44);
+
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        if (!path.empty()) log("Level: the level table \"e_g.json\" does not parse");
+        return s_levels;
+    }
+    for (int n = 0; n < kLevels; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "level%d", n);
+        auto it = doc.FindMember(key);
+        if (it == doc.MemberEnd() || !it->value.IsObject()) break;
+        const rapidjson::Value& row = it->value;
+        int type = std::atoi(stringMember(row, "type", n).c_str());
+        int moves = std::atoi(stringMember(row, "move", n).c_str());
+        Point pos = parsePoint(stringMember(row, "pos", n));
+
+        std::vector<std::pair<int, int>> items;
+        _Show show[kMaxShow];
+        int showNum = parseList(stringMember(row, "show", n), kMaxShow, items, "spawn", n);
+        for (int i = 0; i < showNum; ++i) show[i] = {TranslateType(items[i].first), items[i].second};
+
+        items.clear();
+        _Target targets[kMaxTargets];
+        int targetNum = parseList(stringMember(row, "targets", n), kMaxTargets, items, "target", n);
+        for (int i = 0; i < targetNum; ++i) targets[i] = {TranslateType(items[i].first), items[i].second};
+
+        delete s_levels[n];
+        s_levels[n] = new Level(pos, type, moves, showNum, show, targetNum, targets);
+    }
+    return s_levels;
+}
+
+void Level::resetLevelsForTest() {
+    for (auto& level : s_levels) {
+        delete level;
+        level = nullptr;
+    }
+}

@@ -1,0 +1,25 @@
+# Scene files of the heads-up display and the end-of-round panels: each <name>.json
+# here becomes scenes/<name>.csb, checked by scenecheck against the build's sheets and fonts.
+file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.json)
+set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas/ui.plist
+                 ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt
+                 ${QUILL_RESOURCES}/font/num2.fnt)
+foreach(scene_source ${SCENE_SOURCES})
+  get_filename_component(scene_name ${scene_source} NAME_WE)
+  set(scene_out ${QUILL_RESOURCES}/scenes/${scene_name}.csb)
+  set(scene_check "")
+  if(TARGET scenecheck)
+    # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
+    set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
+                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font
+                    --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist ${scene_name}.csb)
+  endif()
+  add_custom_command(
+    OUTPUT ${scene_out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${scene_source} ${scene_out}
+    ${scene_check}
+    DEPENDS ${scene_source} ${SCENE_INPUTS} $<$<TARGET_EXISTS:scenecheck>:scenecheck>
+    COMMENT "Scene file ${scene_name}.csb"
+    VERBATIM)
+  list(APPEND QUILL_RESOURCE_OUTPUTS ${scene_out})
+endforeach()

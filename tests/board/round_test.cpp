@@ -1,0 +1,308 @@
+// Whole rounds of a real first-island level, headless: the level map's round state, the
+// play screen's set-up, scripted swaps until the round ends.
+#include <cstdio>
+#include <functional>
+
+#include "BoardFixture.h"
+#include "StageFileUtils.h"
+#include "Utils.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/Widget.h"
+#include "purchase/EconomyState.h"
+#include "purchase/purchaseAPI.h"
+
+using namespace engine;
+using namespace board_test;
+
+namespace {
+
+struct Swap {
+    Box* a = nullptr;
+    Box* b = nullptr;
+    bool makesTarget = false;
+};
+
+class RoundTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        purchase::resetEconomyState();
+        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+    }
+    void TearDown() override {
+        PlayTest::TearDown();
+        purchase::resetEconomyState();
+    }
+
+    // What the level map does on a tap of level n's button.
+    void tapLevel(int n) {
+        Level* level = Level::getLevels()[n - 1];
+        ASSERT_NE(level, nullptr);
+        char key[40];
+        std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", n);
+        TopGame::m_star = StageFileUtils::getIntegerDataFromSD(key, 0);
+        TopGame::m_level = TopGame::m_last_play_level = n;
+        TopGame::m_battle = n % 10 == 0;
+        TopGame::m_show_num = level->showNum;
+        TopGame::m_show = level->show;
+        TopGame::m_target_num = level->targetNum;
+        TopGame::m_targets = level->targets;
+        scores.assign(level->targetNum, 0);
+        TopGame::m_scores = scores.data();
+        TopGame::m_moves = TopGame::m_init_moves = level->moves;
+    }
+    void openLevel(int n) {
+        tapLevel(n);
+        screen = GameScene::create();
+        host->addChild(screen);
+        board = KernelGame::getKernelGame();
+        top = TopGame::getTopGame();
+    }
+
+    bool idle() const {
+        return KernelGame::status == GAME_STATUS_PLAYING && !KernelGame::m_busy && !KernelGame::m_clear &&
+               KernelGame::do_clear_status == 0 && !board->isBusy();
+    }
+    // Steps until the player may swap again, or the round has left play.
+    bool waitForTurn(float limit = 30) {
+        for (int frames = 0; frames < limit * 60; ++frames) {
+            if (KernelGame::status != GAME_STATUS_PLAYING) return false;
+            // with no move left the round controller decides at its next tick
+            if (idle() && TopGame::m_moves > 0) {
+                step(2);  // the per-frame flags settle
+                if (idle()) return true;
+            }
+            step();
+        }
+        return false;
+    }
+    // Every swap that stands, in board order.
+    std::vector<Swap> swaps() {
+        std::vector<Swap> out;
+        const char dirs[] = {'w', 'd'};
+        for (int r = 0; r < board->getRow(); ++r)
+            for (int c = 0; c < board->getCol(); ++c) {
+                Box* a = at(r, c);
+                if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
+                for (char d : dirs) {
+                    Box* b = board->getBox2ByDirection(a, d);
+                    if (!b) continue;
+                    BoxContainer* ca = cell(r, c);
+                    BoxContainer* cb = cell(b->getRow(), b->getCol());
+                    if (!ca->canMove() || !cb->canMove()) continue;
+                    exchange(a, b);
+                    bool runA = board->validationItem(a->getRow(), a->getCol(), false);
+                    bool runB = board->validationItem(b->getRow(), b->getCol(), false);
+                    bool target = (runA && board->checkTargetType(a->getBoxType())) ||
+                                  (runB && board->checkTargetType(b->getBoxType()));
+                    exchange(a, b);
+                    if (runA || runB) out.push_back({a, b, target});
+                }
+            }
+        return out;
+    }
+    static void exchange(Box* a, Box* b) {
+        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
+        RefPtr<Box> keep = a;
+        KernelGame::m_boxArr[ar * 20 + ac] = b;
+        KernelGame::m_boxArr[br * 20 + bc] = keep;
+        a->setRow(br);
+        a->setCol(bc);
+        b->setRow(ar);
+        b->setCol(ac);
+    }
+    // What the play screen does when the finger lifts after a swap gesture.
+    bool play(const Swap& s) {
+        bool stood = board->swapBoxPos(s.a, s.b);
+        if (stood) top->updateWhere();
+        return stood;
+    }
+    // Plays until the round leaves play; `pick` chooses among the standing swaps.
+    int playRound(const std::function<const Swap*(const std::vector<Swap>&)>& pick) {
+        int moves = 0;
+        while (waitForTurn()) {
+            std::vector<Swap> options = swaps();
+            const Swap* choice = options.empty() ? nullptr : pick(options);
+            if (!choice) {
+                advance(4);  // a dead board reshuffles by itself
+                continue;
+            }
+            int before = TopGame::m_moves;
+            EXPECT_TRUE(play(*choice));
+            EXPECT_EQ(TopGame::m_moves, before - 1);
+            EXPECT_EQ(TopGame::lab_moves_times->getString(), std::to_string(TopGame::m_moves));
+            ++moves;
+            if (moves > 100) break;
+        }
+        return moves;
+    }
+    std::string label(const char* name) {
+        auto* l = dynamic_cast<ui::TextBMFont*>(hud(name));
+        return l ? l->getString() : "";
+    }
+    std::string runningLayer() {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().back()->getName() : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(RoundTest, LevelOneIsWonBySwappingForRed) {
+    srand48(2024);
+    openLevel(1);
+    ASSERT_FALSE(board->isUnplayable());
+    EXPECT_EQ(board->getRow(), 7);
+    EXPECT_EQ(board->getCol(), 7);
+    EXPECT_EQ(label("lab_moves"), "20");
+    EXPECT_EQ(label("target_num_1"), "12");
+    int counted = 0;
+    int moves = playRound([&](const std::vector<Swap>& options) {
+        // the HUD follows every credit: counter = target - collected
+        EXPECT_EQ(label("target_num_1"), std::to_string(12 - scores[0])) << "after move " << counted;
+        ++counted;
+        for (const Swap& s : options)
+            if (s.makesTarget) return &s;
+        return &options.front();
+    });
+    EXPECT_GT(moves, 0);
+    EXPECT_LE(moves, 20);
+    EXPECT_TRUE(TopGame::win);
+    EXPECT_GE(scores[0], 12);
+    EXPECT_GT(TopGame::m_game_score_sum, 0);
+    EXPECT_EQ(label("lab_score"), std::to_string(TopGame::m_game_score_sum));
+    // the banner, the sweep, then the result dialog
+    advance(5);
+    EXPECT_EQ(KernelGame::status, GAME_STATUS_RESULT_SHOWN);
+    EXPECT_EQ(runningLayer(), "OverScene");
+    EXPECT_GE(StageFileUtils::getIntegerDataFromSD("SD_LEVEL_SCORE_1_1", 0), 1);
+    EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("SD_CURR_LEVEL_1.0", 1), 2);
+    EXPECT_TRUE(harness->logged("OverScene: level 1 won"));
+}
+
+TEST_F(RoundTest, LevelFourIsLostWhenItsTargetsAreLeftAlone) {
+    // The seed and the script decide the round; both are fixed, so this round is lost.
+    srand48(2);
+    openLevel(4);
+    int moves = playRound([](const std::vector<Swap>& options) {
+        // the highest swap that lines up no target: the least falls in behind it
+        const Swap* best = nullptr;
+        for (const Swap& s : options) {
+            if (s.makesTarget) continue;
+            if (!best || std::max(s.a->getRow(), s.b->getRow()) >= std::max(best->a->getRow(), best->b->getRow()))
+                best = &s;
+        }
+        return best ? best : &options.back();
+    });
+    EXPECT_EQ(moves, 24);
+    EXPECT_EQ(TopGame::m_moves, 0);
+    EXPECT_FALSE(top->checkWin());
+    EXPECT_LT(scores[1], 18);
+    EXPECT_EQ(label("target_num_2"), std::to_string(18 - scores[1]));
+    // out of moves: the offer, declined; the failure title; the result dialog
+    ASSERT_EQ(KernelGame::status, GAME_STATUS_WAIT);
+    ASSERT_NE(top->m_buy_panel, nullptr);
+    advance(0.5f);
+    Node* endGame = Utils::seekNodeByName(top->m_buy_panel, "bt_endgame");
+    ASSERT_NE(endGame, nullptr);
+    harness->tap(endGame->convertToWorldSpaceAR(Vec2::ZERO));
+    advance(2.5f);
+    EXPECT_EQ(KernelGame::status, GAME_STATUS_RESULT_SHOWN);
+    EXPECT_FALSE(TopGame::win);
+    EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("SD_LEVEL_SCORE_1_4", -1), -1);
+    EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("SD_CURR_LEVEL_1.0", -1), -1);
+    advance(0.5f);
+    EXPECT_EQ(runningLayer(), "OverScene");
+    EXPECT_TRUE(harness->logged("OverScene: level 4 lost"));
+}
+
+TEST_F(RoundTest, SameSeedSameRound) {
+    auto record = [this](long seed) {
+        srand48(seed);
+        openLevel(2);
+        std::string log = picture() + "\n";
+        for (int i = 0; i < 4 && waitForTurn(); ++i) {
+            std::vector<Swap> options = swaps();
+            if (options.empty()) break;
+            play(options.front());
+            waitForTurn();
+            log += picture() + "\n";
+        }
+        return log;
+    };
+    std::string first = record(31);
+    screen->removeFromParent();
+    std::string second = record(31);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
+    srand48(5);
+    openLevel(1);
+    ASSERT_TRUE(waitForTurn());
+    std::vector<Swap> options = swaps();
+    ASSERT_FALSE(options.empty());
+    const Swap& s = options.front();
+    Vec2 from = board->convertToWorldSpace(s.a->getPosition());
+    Vec2 to = board->convertToWorldSpace(s.b->getPosition());
+    harness->audio().clear();
+    harness->drag(from, to, 5);
+    EXPECT_EQ(TopGame::m_moves, 19);
+    EXPECT_EQ(harness->audio().effectsPlayed().front(), "swap_ok.mp3");
+    // a refused gesture: two pieces that make nothing
+    ASSERT_TRUE(waitForTurn());
+    Box* a = nullptr;
+    Box* b = nullptr;
+    for (int r = 0; r < 7 && !a; ++r)
+        for (int c = 0; c + 1 < 7 && !a; ++c) {
+            Box* x = at(r, c);
+            Box* y = at(r, c + 1);
+            if (!x || !y || x->getBoxType() == 8 || y->getBoxType() == 8) continue;
+            exchange(x, y);
+            bool run = board->validationItem(r, c, false) || board->validationItem(r, c + 1, false);
+            exchange(x, y);
+            if (!run) {
+                a = x;
+                b = y;
+            }
+        }
+    ASSERT_NE(a, nullptr);
+    harness->audio().clear();
+    harness->drag(board->convertToWorldSpace(a->getPosition()), board->convertToWorldSpace(b->getPosition()), 5);
+    EXPECT_EQ(TopGame::m_moves, 19);
+    EXPECT_EQ(harness->audio().effectsPlayed(), (std::vector<std::string>{"swap_ok.mp3", "swap_no.mp3"}));
+}
+
+TEST_F(RoundTest, TouchesAreIgnoredWhileTheBoardWorks) {
+    srand48(5);
+    openLevel(1);
+    ASSERT_TRUE(waitForTurn());
+    std::vector<Swap> options = swaps();
+    ASSERT_FALSE(options.empty());
+    play(options.front());
+    step(24);  // the cascade is under way
+    ASSERT_NE(KernelGame::do_clear_status + (KernelGame::m_busy ? 1 : 0), 0);
+    EXPECT_FALSE(Director::getInstance()->getEventDispatcher()->isEnabled());
+    int moves = TopGame::m_moves;
+    harness->drag(Vec2(400, 600), Vec2(480, 600), 5);
+    EXPECT_EQ(TopGame::m_moves, moves);
+    ASSERT_TRUE(waitForTurn());
+    EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(RoundTest, FirstIslandLevelsOpenAndPlayAFewMoves) {
+    for (int n = 1; n <= 20; ++n) {
+        srand48(n);
+        if (screen) screen->removeFromParent();
+        openLevel(n);
+        EXPECT_FALSE(board->isUnplayable()) << "level " << n;
+        for (int i = 0; i < 3 && waitForTurn(); ++i) {
+            std::vector<Swap> options = swaps();
+            if (options.empty()) break;
+            EXPECT_TRUE(play(options.front())) << "level " << n;
+        }
+        EXPECT_TRUE(KernelGame::status == GAME_STATUS_PLAYING || KernelGame::status == GAME_STATUS_WAIT) << n;
+    }
+}
