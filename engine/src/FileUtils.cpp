@@ -73,8 +73,15 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    // Found paths are handed back to this class, which passes absolute ones through:
+    // a relative root would be applied twice.
+    std::string root = path;
+    if (!root.empty() && !isAbsolutePath(root)) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) root = withSlash(cwd) + root;
+    }
     std::lock_guard<std::mutex> lock(_mutex);
-    _root = withSlash(path);
+    _root = withSlash(root);
     _cache.clear();
 }
 

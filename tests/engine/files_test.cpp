@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -61,6 +62,20 @@ TEST_F(FilesTest, AbsolutePathsPassThroughAndFilesAppearLater) {
     EXPECT_EQ(files->fullPathForFilename("late.txt"), "");
     writeText(root + "late.txt", "here");
     EXPECT_EQ(files->fullPathForFilename("late.txt"), root + "late.txt");
+}
+
+TEST_F(FilesTest, ARelativeRootServesPathsItFound) {
+    writeText(root + "altas/sheet.plist", "<plist><dict/></plist>");
+    files->setSearchResolutionsOrder({"altas"});
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(h.writablePath().c_str()), 0);
+    files->setDefaultResourceRootPath("res");
+    std::string found = files->fullPathForFilename("sheet.plist");
+    EXPECT_TRUE(files->isAbsolutePath(found)) << found;
+    EXPECT_EQ(files->getStringFromFile(found), "<plist><dict/></plist>");  // not the root applied twice
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(files->getStringFromFile("sheet.plist"), "<plist><dict/></plist>");  // fixed when it was set
 }
 
 TEST_F(FilesTest, WritableFolderFilesCanBeWrittenRenamedAndRemoved) {
