@@ -1,6 +1,9 @@
 #ifndef QUILL_KERNELGAME_H
 #define QUILL_KERNELGAME_H
 
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Box.h"
@@ -130,15 +133,36 @@ public:
     void updateTip(float dt);
     void updateIsRestart(float dt);
 
-    // The clear cascade and the rules after a move (KernelGame_Pending.cpp until they are built).
+    // The clear cascade.
     void doClear(bool, bool revalidate);
     void updateClear(float dt);
     bool isBusy();
     bool canShowResult();
     bool validationAll(bool& hatch);
-    void handleEffectBox();
-    void clearAllBox();
+    void updateRemoveSpecialBox(float dt);
+    // True while a move is still being resolved although the cascade may look idle:
+    // a step pending, worms crawling or eating, booster or colour effects under way,
+    // or a cascade timer about to pick up fresh marks. The round controller waits for it.
+    bool isMoveResolving();
+
+    // Clearing a piece, marked cells and obstacle hits.
     void clearBox(int row, int col);
+    void clearAllBox();
+    void openGreenLand(int n);
+    void clearObstacle(int row, int col, int kind);
+
+    // Special pieces.
+    void handleEffectBox();
+    void doBoxAction(Box* box);
+    void doBoxEffects(Box* box);
+    void clearEffectActionWhenFinish(Box* box);
+
+    // Bonus sweep of a won level.
+    void overClearBox();
+    void clearEffectBoxWhenWin();
+    void showHeroTime();
+
+    // Rules after a move.
     bool hasClearItemAroud(int row, int col);
     void checkGreedLand(bool revalidate);
     void checkGreenLandBonus();
@@ -148,14 +172,29 @@ public:
     void AddGameScore(int points);
     void LockScreen();
     void UnLockScreen();
+    void resetPowerBarVal() { powerbar_score_cnt = 0; }
+    bool PowerBarFull() { return powerbar_score_cnt > 49; }
+    void showSunBonusEffect();
+
+    // Worms.
     void moveWorm();
+    void HandleMoveSingleWorm(BoxContainer* cell);
+
+    // Tutorial hand.
     void help();
     void clearHelp();
     int getH1BgZorder();
+    void setToolZorder(int step, int row, int col);
+    void setBoxZorder(int code, int row, int col);
+    void initHelpRole(int tip);
+    engine::Node* getToolById(int tag) { return getChildByTag(tag); }
+    void initTool(int, engine::Vec2, std::string, int) {}
+
+    // Boosters, potion, fertilizer and extra moves.
+    void doTool(int tool, int row, int col);
     void usePotion(int row, int col);
     void useAdd2Moves();
-    void showHeroTime();
-    void overClearBox();
+    void useFertilizer();
 
     // True once the board met something it cannot play (no map, no pieces to draw,
     // a draw that found nothing); the reason is in the log.
@@ -177,23 +216,26 @@ public:
     static bool sound_on;
     static bool music_on;
 
-    engine::RefPtr<Box> m_fruit_targets[9];
+    // Target piece of each harvest fruit in flight, by launch index (grows with the harvests of a pass).
+    std::vector<engine::RefPtr<Box>> m_fruit_targets;
     int m_effect_running = 0;
     std::vector<engine::RefPtr<engine::Sprite>> m_hit_worms;
     engine::TMXTiledMap* m_map = nullptr;
     int m_help_step = 0;
-    engine::Node* m_help_role = nullptr;
-    engine::Node* m_help_layer = nullptr;
-    engine::Node* m_help_finger = nullptr;
+    engine::RefPtr<engine::Node> m_help_role;
+    engine::RefPtr<engine::Node> m_help_layer;
+    engine::RefPtr<engine::Node> m_help_finger;
     bool m_revalidate = false;
     int m_spawn_count[kMaxSide] = {};
     bool m_worm_move = false;
-    BoxContainer* m_worm_candidates[10][4] = {};
+    // Candidate cells of each worm that starts moving in the current worm move (a row per worm).
+    std::vector<std::array<BoxContainer*, 4>> m_worm_candidates;
     int moving_worm_count = 0;
     int m_flying_fruit = 0;
     bool m_worm_ate = false;
     std::vector<engine::RefPtr<Box>> m_worm_targets;
     bool m_has_moved = false;
+    // Nest, kettle and fertilizer effects still running, over all uses (each use also counts its own).
     int m_tool_effects = 0;
 
 private:
@@ -218,6 +260,47 @@ private:
     void wobble(Box* s, Box* t, const engine::Vec2& sp, const engine::Vec2& tp);
     void hintJump(Box* box);
     void showNoMoreMoves();
+
+    // Clearing (KernelGame_Clear*.cpp, KernelGame_Obstacle*.cpp).
+    bool anyMarked() const;
+    bool creditDestination(int target, engine::Vec2* world, engine::Sprite** icon) const;
+    void flyCopyToTarget(int type, const engine::Vec2& boardPoint, const engine::Vec2& world, engine::Sprite* icon,
+                         int clearNum);
+    void dropPlaceholder(int row, int col);
+    void hitSunflower(BoxContainer* cell);
+    void hitSeedling(BoxContainer* cell);
+    void harvest(BoxContainer* cell, int colour);
+    void hitIce(BoxContainer* cell);
+    void hitCat(BoxContainer* cell);
+    void hitWorm(BoxContainer* cell);
+    void removeHitWorm(BoxContainer* cell, engine::Sprite* worm);
+    bool isHitWorm(engine::Sprite* worm) const;
+
+    // Special pieces (KernelGame_Special*.cpp).
+    bool lineCanHit(Box* box) const;
+    void fireLine(Box* box, int effect);
+    void fireColour(Box* box);
+    void landColourFlyer(int row, int col, const std::vector<engine::RefPtr<Box>>& chained);
+    void sweepStep(Box* box, int kind);
+
+    // Worms (KernelGame_Worm.cpp).
+    void wormArrived(int tr, int tc, int wr, int wc, engine::Sprite* moved);
+    void wormAte(int tr, int tc, engine::Sprite* eating);
+
+    // Boosters and tutorial (KernelGame_Tool.cpp, KernelGame_Potion.cpp).
+    void markToolPiece(Box* box);
+    void markToolCell(BoxContainer* cell);
+    // One booster use's own count of running effects; its last effect starts the cascade.
+    void toolEffectDone(const std::shared_ptr<int>& own);
+    void nestEggStep(Box* egg, const std::shared_ptr<int>& own);
+    void nestBrokenEggStep(Box* broken, const std::shared_ptr<int>& own);
+    void useShovel(int row, int col);
+    void useScissor(int row, int col);
+    void useStar(int row, int col);
+    void useNest();
+    void useKettle();
+    void useBird(int row, int col);
+    void liftHelpCell(int row, int col, bool layers);
 
     bool m_unplayable = false;
     bool m_screen_locked = false;

@@ -52,7 +52,10 @@ void KernelGame::start() {
     clearBoardState();
     m_hit_worms.clear();
     m_worm_targets.clear();
-    for (auto& t : m_fruit_targets) t = nullptr;
+    m_fruit_targets.clear();
+    m_worm_candidates.clear();
+    m_flying_fruit = 0;
+    m_tool_effects = 0;
     for (bool& b : m_spawn_blocked) b = false;
     m_unplayable = false;
     m_map = nullptr;

@@ -74,6 +74,8 @@ LayerColor* TopGame::makeDarkLayer(uint8_t opacity) {
 void TopGame::updateTimes(float) {
     if (KernelGame::m_clear || KernelGame::m_busy || KernelGame::do_clear_status != 0) return;
     KernelGame* board = KernelGame::getKernelGame();
+    // worms still eating or a cascade about to start leave the move unfinished
+    if (board && board->isMoveResolving()) return;
     GameScene* scene = GameScene::getGameScene();
     switch (KernelGame::status) {
     case GAME_STATUS_PLAYING:

@@ -105,9 +105,14 @@ TEST_F(EndRoundTest, WonWithMovesLeftShowsTheBannerThenTheResult) {
     EXPECT_EQ(KernelGame::status, GAME_STATUS_WAIT);
     advance(0.15f);
     EXPECT_EQ(child(top, 1000), nullptr);
-    // 21, then the sweep (all moves spent), 22, 23 and the result dialog
-    advance(1.0f);
+    // 21, then the sweep: one special a piece, 0.32 s each, for the nine pieces of the
+    // board; then their firings and a last cascade; 22, 23 and the result dialog
+    advance(9 * 0.32f - 0.1f);
+    EXPECT_EQ(KernelGame::status, GAME_STATUS_WAIT);
+    float waited = 0;
+    for (; waited < 10 && KernelGame::status != GAME_STATUS_RESULT_SHOWN; waited += 0.05f) advance(0.05f);
     EXPECT_EQ(KernelGame::status, GAME_STATUS_RESULT_SHOWN);
+    EXPECT_EQ(TopGame::m_moves, 0);
     EXPECT_EQ(stored(levelKey().c_str(), 0), 1);
     EXPECT_EQ(stored("SD_CURR_LEVEL_1.0", 1), TopGame::m_level + 1);
     advance(0.3f);

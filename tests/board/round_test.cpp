@@ -22,6 +22,7 @@ struct Swap {
     Box* a = nullptr;
     Box* b = nullptr;
     bool makesTarget = false;
+    bool makesSpecial = false;  // a line of four or more, or a cross
 };
 
 class RoundTest : public PlayTest {
@@ -97,11 +98,17 @@ protected:
                     bool runB = board->validationItem(b->getRow(), b->getCol(), false);
                     bool target = (runA && board->checkTargetType(a->getBoxType())) ||
                                   (runB && board->checkTargetType(b->getBoxType()));
+                    bool special = leavesSpecial(a) || leavesSpecial(b);
                     exchange(a, b);
-                    if (runA || runB) out.push_back({a, b, target});
+                    if (runA || runB) out.push_back({a, b, target, special});
                 }
             }
         return out;
+    }
+    bool leavesSpecial(Box* piece) {
+        int cols[20], rows[20];
+        int nx = board->validationX(piece, cols), ny = board->validationY(piece, rows);
+        return nx > 3 || ny > 3 || (nx > 0 && ny > 0);
     }
     static void exchange(Box* a, Box* b) {
         int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
@@ -173,8 +180,15 @@ TEST_F(RoundTest, LevelOneIsWonBySwappingForRed) {
     EXPECT_GE(scores[0], 12);
     EXPECT_GT(TopGame::m_game_score_sum, 0);
     EXPECT_EQ(label("lab_score"), std::to_string(TopGame::m_game_score_sum));
-    // the banner, the sweep, then the result dialog
-    advance(5);
+    // the banner (3 s), the sweep (0.32 s a move left, then its firings 0.25 s apart and a
+    // last cascade), then the result dialog
+    int left = TopGame::m_moves;
+    ASSERT_GT(left, 0);
+    float waited = 0;
+    for (; waited < 30 && KernelGame::status != GAME_STATUS_RESULT_SHOWN; waited += 0.1f) advance(0.1f);
+    EXPECT_GT(waited, 3.0f + 0.32f * left);
+    EXPECT_EQ(TopGame::m_moves, 0);
+    advance(0.5f);
     EXPECT_EQ(KernelGame::status, GAME_STATUS_RESULT_SHOWN);
     EXPECT_EQ(runningLayer(), "OverScene");
     EXPECT_GE(StageFileUtils::getIntegerDataFromSD("SD_LEVEL_SCORE_1_1", 0), 1);
@@ -184,13 +198,14 @@ TEST_F(RoundTest, LevelOneIsWonBySwappingForRed) {
 
 TEST_F(RoundTest, LevelFourIsLostWhenItsTargetsAreLeftAlone) {
     // The seed and the script decide the round; both are fixed, so this round is lost.
-    srand48(2);
+    srand48(20);
     openLevel(4);
     int moves = playRound([](const std::vector<Swap>& options) {
-        // the highest swap that lines up no target: the least falls in behind it
+        // the highest swap that lines up no target and leaves no special (whose lines would
+        // reach the targets): the least falls in behind it
         const Swap* best = nullptr;
         for (const Swap& s : options) {
-            if (s.makesTarget) continue;
+            if (s.makesTarget || s.makesSpecial) continue;
             if (!best || std::max(s.a->getRow(), s.b->getRow()) >= std::max(best->a->getRow(), best->b->getRow()))
                 best = &s;
         }

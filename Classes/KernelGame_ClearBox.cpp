@@ -1,0 +1,145 @@
+// Clearing one marked piece: neighbour hits, target credit, score, the flying copy, removal.
+#include "GameScene.h"
+#include "KernelGame.h"
+#include "MyAnimation.h"
+#include "TopGame.h"
+#include "Utils.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+
+using namespace engine;
+
+namespace {
+
+void playSound(const char* file) {
+    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
+}
+
+bool targetPanelShown() {
+    Node* panel = Utils::seekNodeByName(GameScene::rootNode, "targets_objs");
+    return panel && panel->isVisible();
+}
+
+}  // namespace
+
+bool KernelGame::creditDestination(int target, Vec2* world, Sprite** icon) const {
+    *icon = nullptr;
+    if (TopGame::m_battle) {
+        Node* pet = Utils::seekNodeByName(GameScene::rootNode, "battle_pet");
+        if (!pet) return false;
+        *world = pet->getParent() ? pet->getParent()->convertToWorldSpace(pet->getPosition()) : pet->getPosition();
+        return true;
+    }
+    // the display has four icons; a credit beyond them has nowhere to fly
+    if (target < 0 || target >= TopGame::kSlots || !TopGame::m_target_sp[target]) return false;
+    Sprite* sp = TopGame::m_target_sp[target];
+    *world = sp->getParent() ? sp->getParent()->convertToWorldSpace(sp->getPosition()) : sp->getPosition();
+    *icon = sp;
+    return true;
+}
+
+void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& world, Sprite* icon, int n) {
+    TopGame* hud = TopGame::getTopGame();
+    if (!hud) return;
+    char frame[32] = {};
+    Box::GetBoxSpName(type, frame);
+    Sprite* copy = frame[0] ? Sprite::createWithSpriteFrameName(frame) : nullptr;
+    if (!copy) return;
+    copy->setVisible(false);
+    Vec2 start = getPosition() + boardPoint - hud->getPosition();
+    copy->setPosition(start);
+    hud->addChild(copy, 10000);
+    Vec2 to = hud->convertToNodeSpace(world);
+
+    float stagger = static_cast<float>(n) * 0.08f;
+    float slow = static_cast<float>(n) * 0.01f;
+    copy->runAction(Sequence::create(DelayTime::create(stagger), ScaleTo::create(0.05f, 2.0f),
+                                     ScaleTo::create(0.05f, 1.5f), ScaleTo::create(0.7f + slow, 0.5f)));
+    BezierConfig path;
+    path.controlPoint_1 = start + Vec2(-200, -200);
+    path.controlPoint_2 = to + Vec2(-200, 200);
+    path.endPosition = to;
+    RefPtr<Sprite> target = icon;
+    bool battle = TopGame::m_battle;
+    copy->runAction(Sequence::create(DelayTime::create(0), CallFuncN::create([](Node* node) { node->setVisible(true); }),
+                                     DelayTime::create(stagger), BezierTo::create(0.8f + slow, path),
+                                     CallFuncN::create([target, battle](Node* node) {
+                                         playSound("collect.mp3");
+                                         GameScene* scene = GameScene::getGameScene();
+                                         if (battle) {
+                                             if (scene) scene->showBattleAnimation(BATTLE_DAZY, false);
+                                         } else if (target && target->getScaleX() == target->getScaleY()) {
+                                             // an icon still wobbling from the last copy is left to finish
+                                             if (ActionInterval* wobble =
+                                                     MyAnimation::getAction(ACTION_SHRINK_WOBBLE, target->getScale()))
+                                                 target->runAction(wobble);
+                                             if (scene) scene->ShakeBottle();
+                                         }
+                                         node->removeFromParent();
+                                     })));
+}
+
+void KernelGame::clearBox(int row, int col) {
+    int i = row * kMaxSide + col;
+    RefPtr<Box> box = inBoard(row, col) ? m_boxArr[i] : nullptr;
+    if (!box) return;
+
+    const int around[4][2] = {{row - 1, col}, {row + 1, col}, {row, col - 1}, {row, col + 1}};
+    for (const auto& rc : around) {
+        BoxContainer* n = getBoxContainer(rc[0], rc[1]);
+        if (!n) continue;
+        if (n->getSunFlower() || n->getCat()) n->setActionType(BOX_ACTION_CLEAR);
+        // a line of a special passes seedlings and worms by
+        if (!box->getEffectClear() && (n->getSeedLing() || n->getWorm())) n->setActionType(BOX_ACTION_CLEAR);
+    }
+
+    int type = box->getBoxType();
+    int amount = box->getBonus() + 1;
+    int points = (type >= 1 && type <= 5) ? amount : 0;
+    bool credited = false, flies = false;
+    Vec2 destination;
+    Sprite* icon = nullptr;
+    if (!box->getIgnore()) {
+        for (int j = 0; TopGame::m_targets && j < TopGame::m_target_num; ++j) {
+            if (TopGame::m_targets[j].type != type) continue;
+            Sprite* credit = Sprite::createWithSpriteFrameName("null.png");
+            if (!credit) credit = Sprite::create();
+            credit->setScale(0);
+            addChild(credit, nextZ());
+            credit->runAction(Sequence::create(DelayTime::create(0.8f), CallFuncN::create([j, amount](Node* node) {
+                                                   if (TopGame::m_scores && j < TopGame::m_target_num)
+                                                       TopGame::m_scores[j] += amount;
+                                                   if (TopGame* top = TopGame::getTopGame()) top->updateScore();
+                                                   node->removeFromParent();
+                                               })));
+            credited = true;
+            flies = creditDestination(j, &destination, &icon);
+            break;
+        }
+        AddGameScore(points);
+    }
+
+    Animate* anim = box->getClearBox();
+    if (credited && flies && !TopGame::win && (targetPanelShown() || TopGame::m_battle)) {
+        flyCopyToTarget(type, box->getPosition(), destination, icon, box->getClearNum());
+    }
+
+    bool upgrade = box->getClearUpgrade() && (type == BOX_TYPE_EGG || type == BOX_TYPE_BROKEN_EGG);
+    if (!upgrade) {
+        box->removeAllChildren();
+        if (type != BOX_TYPE_EGG && type != BOX_TYPE_BROKEN_EGG && type != BOX_TYPE_CHICK) box->setScale(1.5f);
+        playEffect("normalclear.mp3");
+        box->runAction(Sequence::create(anim, RemoveSelf::create()));
+        m_boxArr[i] = nullptr;
+    } else {
+        box->removeFromParent();
+        Box* next = Box::createBox(row, col, type == BOX_TYPE_EGG ? BOX_TYPE_BROKEN_EGG : BOX_TYPE_CHICK);
+        m_boxArr[i] = next;
+        if (next) {
+            next->setPosition(getPoint(row, col));
+            addChild(next, nextZ());
+        }
+    }
+}

@@ -1,0 +1,241 @@
+#include "content/needs_list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <set>
+
+namespace needs {
+
+namespace {
+
+Need frame(const char* pattern, std::vector<std::string> ranges = {}) { return {Kind::Frame, {pattern, ranges}}; }
+Need picture(const char* name) { return {Kind::Picture, {name, {}}}; }
+Need font(const char* name) { return {Kind::Font, {name, {}}}; }
+Need sound(const char* name) { return {Kind::Sound, {name, {}}}; }
+Need sheet(const char* name) { return {Kind::Sheet, {name, {}}}; }
+Need data(const char* name) { return {Kind::Data, {name, {}}}; }
+
+Need notShipped(Need need) {
+  need.shipped = false;
+  return need;
+}
+
+}  // namespace
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+  case Kind::Sheet: return "sprite sheet";
+  case Kind::Frame: return "sprite frame";
+  case Kind::Picture: return "picture file";
+  case Kind::Font: return "font";
+  case Kind::Sound: return "sound";
+  case Kind::SceneFile: return "scene file";
+  case Kind::TileMap: return "tile map";
+  case Kind::Data: return "data file";
+  }
+  return "?";
+}
+
+const std::vector<std::string>& folders() {
+  static const std::vector<std::string> list = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+  return list;
+}
+
+const std::vector<Need>& resources() {
+  static const std::vector<Need> list = {
+      // The sheets the loading screen loads; every frame below is looked up in them.
+      sheet("flowers.plist"), sheet("animation_1.plist"), sheet("animation_2.plist"), sheet("animation_3.plist"),
+      sheet("ui.plist"), sheet("UiSmall1.plist"),
+
+      // Pieces, by piece type (Box::GetBoxSpName), the potion on its empty piece and the bonus badge.
+      frame("blue_0.png"), frame("green_0.png"), frame("red_0.png"), frame("purple_0.png"), frame("yellow_0.png"),
+      frame("color.png"), frame("egg.png"), frame("null.png"), frame("blue_2.png"), frame("green_2.png"),
+      frame("red_2.png"), frame("purple_2.png"), frame("yellow_2.png"), frame("broken_egg.png"),
+      frame("little_chick.png"), frame("fruit_status_1.png"), frame("fruit_bomb_%d.png", {"1..5"}),
+      frame("potion.png"), frame("stone.png"), frame("dragon_fruit.png"), frame("rabbit_ear_1_3.png"),
+      frame("rabbit_bad.png"), frame("game_bonus_point1.png"),
+
+      // Cell layers and their states: sunflower, seedlings, ice, green land, cat and its eyes, worm, nest.
+      frame("seed_status_%d.png", {"1..3"}), frame("fruit_%d_status_%d.png", {"1..5", "1..3"}),
+      frame("fruit_%d_status_1.png", {"1..5"}), frame("fruit_%d_status_2.png", {"1..5"}),
+      frame("fruit_%d_status_3.png", {"1..5"}), frame("ice_block.png"), frame("green_land.png"),
+      frame("dog_status1_01.png"), frame("dog_status2_01.png"), frame("dog_status3_01.png"),
+      frame("dog_status3_03.png"), frame("worm.png"), frame("egg_v2.png"),
+
+      // Board outline, specials on their way and armed, the flyers of the clear and the reshuffle notice.
+      frame("x.png"), frame("o.png"), frame("line_1.png"), frame("rotate_2.png"), frame("line_3.png"),
+      frame("line.png"), frame("paopao.png"), frame("level_star.png"), frame("h1.png"),
+      frame("no_more_moves.png"), frame("restart_bg.png"),
+
+      // Tutorial finger and the boosters' own pictures.
+      frame("finger.png"), frame("shove.png"), frame("star_stick.png"), frame("kettle.png"), frame("bird.png"),
+      frame("fertilizer_%02d.png", {"1..9"}),
+
+      // The named frame animations (MyAnimation::getAnim) and the piece animations (MyAnimation::box_an).
+      frame("upgrade_light_%02d.png", {"1..5"}), frame("prop_nest_ef_%02d.png", {"1..7"}),
+      frame("sun_status1_1.png"), frame("sun_status1_2.png"), frame("sun_status2_1.png"),
+      frame("sun_status2_2.png"), frame("sun_status2_border_%d.png", {"1..5"}),
+      frame("sun_flame_ef_%02d.png", {"1..5"}), frame("add_star_ef_%02d.png", {"1..6"}),
+      frame("daily_bonus_ef_%02d.png", {"1..8"}), frame("bubble_broke_ef_%02d.png", {"1..6"}),
+      frame("bomb_explosing_%02d.png", {"1..6"}), frame("prop_butterfly_ef_%02d.png", {"1..6"}),
+      frame("kettle_water_%02d.png", {"1..3"}), frame("prop_star_broken_ef_%02d.png", {"1..7"}),
+      frame("prop_star_run_ef_%02d.png", {"1..5"}), frame("prop_select_ef_%02d.png", {"1..3"}),
+      frame("worm_eat_%02d.png", {"1..5,8..15"}), frame("worm_dizzy_%02d.png", {"1..3"}),
+      frame("worm_dizzy_0%d.png", {"1..6"}), frame("worm_die_%02d.png", {"1..3"}),
+      frame("main_worm_%02d.png", {"1..3"}), frame("dog_status1_eye_%02d.png", {"1..2"}),
+      frame("dog_status2_eye_%02d.png", {"1..2"}), frame("dog_status3_eye_%02d.png", {"1..2"}),
+      frame("game_flash_x_%02d.png", {"1..4"}), frame("game_flash_y_%02d.png", {"1..4"}),
+      frame("game_cross_%02d.png", {"1..4"}), frame("flower_dismiss_ef_%02d.png", {"1..6"}),
+      frame("game_eff_prop_w_%d.png", {"1..7"}), frame("game_eff_shitou_%d.png", {"1..4"}),
+      frame("ht_%02d.png", {"1..6"}), frame("level_tip_%02d.png", {"1..6"}), frame("gk-%02d.png", {"1..9"}),
+      frame("play-%d.png", {"0..6"}), frame("break_ice_%02d.png", {"1..7"}), frame("stone-%d.png", {"0..3"}),
+      frame("break_stone_star-%d.png", {"1..7"}), frame("explosion_star_%02d.png", {"1..7"}),
+      frame("prop_%d_box.png", {"1..6"}), frame("prop_%d_box_%d.png", {"1..6", "1..2"}),
+      frame("bird_red_%d.png", {"1..3"}), frame("bird_blue_%d.png", {"1..3"}),
+
+      // Fonts: piece counters and badges, score pop-ups, tutorial texts.
+      font("num3.fnt"), font("font3.fnt"), font("zimu.fnt"),
+
+      // Sounds of the board, its clearing rules, the boosters and the end of a round.
+      sound("swap_ok.mp3"), sound("swap_no.mp3"), sound("normalclear.mp3"), sound("chick.mp3"),
+      sound("collect.mp3"), sound("ice_break.mp3"), sound("lineorrowclear.mp3"), sound("colorfruit.mp3"),
+      sound("sun.mp3"), sound("shovel.mp3"), sound("boom.mp3"), sound("star.mp3"), sound("egg.mp3"),
+      sound("kettle.mp3"), sound("bird.mp3"), sound("btn_click.mp3"), sound("popup.mp3"), sound("passbg.mp3"),
+
+      // Boards, the level table, the tutorial texts and the economy configuration.
+      {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
+
+      // Not shipped: the economy's start-up resolves this check file's path and never reads it.
+      notShipped(picture("default1.png")),
+  };
+  return list;
+}
+
+const std::vector<SceneNeeds>& scenes() {
+  static const std::vector<SceneNeeds> list = {
+      {"GameScene.csb",
+       {// heads-up display
+        {"lab_level", {}}, {"lab_moves", {}}, {"lab_score", {}}, {"pet_target_bar", {}}, {"targets_objs", {}},
+        {"battle_targets", {}}, {"battle_pet", {}}, {"target_icon_%d", {"1..4"}}, {"target_num_%d", {"1..4"}},
+        {"target_tick_%d", {"1..4"}}, {"target_num", {}}, {"target_status_%d", {"1..3"}},
+        {"target_star_%d", {"1..3"}}, {"target_frame", {}},
+        // what the tutorial greys, and the booster slots whose icons it finds by tag
+        {"top_group", {}}, {"bottom_group", {}}, {"kuang_3", {}}, {"prop_group", {}}, {"prop%d", {"1..6"}},
+        {"glass_ball", {}}, {"icon", {}}, {"prop_coin_bg", {}}, {"prop_num_bg", {}}, {"box%d", {"1..6"}},
+        {"btn_add_coin", {}}, {"btn_add_coin_add", {}}},
+       {"explode_frame"}},
+      {"harvest_time.csb", {}, {}},
+      {"out_of_moves.csb",
+       {{"txt_gold", {}}, {"bt_playon", {}}, {"bt_endgame", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}},
+       {}},
+      {"title_failed.csb", {}, {"girl_cry"}},
+      {"title_success.csb", {}, {}},
+      {"teach.csb", {}, {}},
+  };
+  return list;
+}
+
+int placeholders(const std::string& pattern) {
+  static const std::regex conversion(R"(%(0\d+|\.\d+)?d)");
+  int count = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    std::smatch m;
+    std::string rest = pattern.substr(i);
+    if (!std::regex_search(rest, m, conversion, std::regex_constants::match_continuous)) return -1;
+    ++count;
+    i += m.length(0) - 1;
+  }
+  return count;
+}
+
+namespace {
+
+// "1..5,8..15" -> 1 2 3 4 5 8 ... 15
+bool parseRange(const std::string& text, std::vector<int>& out) {
+  static const std::regex part(R"((\d+)(?:\.\.(\d+))?)");
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::smatch m;
+    if (!std::regex_match(piece, m, part)) return false;
+    int first = std::atoi(m[1].str().c_str());
+    int last = m[2].matched ? std::atoi(m[2].str().c_str()) : first;
+    if (last < first) return false;
+    for (int n = first; n <= last; ++n) out.push_back(n);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return !out.empty();
+}
+
+}  // namespace
+
+bool expand(const Name& name, std::vector<std::string>& out, std::string& error) {
+  const int count = placeholders(name.pattern);
+  if (count < 0 || count > 2) {
+    error = "\"" + name.pattern + "\": only one or two %d-style numbers are allowed";
+    return false;
+  }
+  if (static_cast<size_t>(count) != name.ranges.size()) {
+    error = "\"" + name.pattern + "\": " + std::to_string(count) + " number(s) but " +
+            std::to_string(name.ranges.size()) + " range(s)";
+    return false;
+  }
+  std::vector<std::vector<int>> values(2, std::vector<int>{0});
+  for (int k = 0; k < count; ++k) {
+    values[k].clear();
+    if (!parseRange(name.ranges[k], values[k])) {
+      error = "\"" + name.pattern + "\": bad range \"" + name.ranges[k] + "\"";
+      return false;
+    }
+  }
+  for (int a : values[0])
+    for (int b : values[1]) {
+      char text[256];
+      // the pattern was checked above to hold only %d conversions
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+      std::snprintf(text, sizeof text, name.pattern.c_str(), a, b);
+#pragma GCC diagnostic pop
+      out.push_back(text);
+    }
+  return true;
+}
+
+std::vector<std::string> names(Kind kind, bool shipped) {
+  std::vector<std::string> all;
+  std::set<std::string> seen;
+  auto add = [&](const Name& n) {
+    std::vector<std::string> expanded;
+    std::string error;
+    if (!expand(n, expanded, error)) return;
+    for (const std::string& s : expanded)
+      if (seen.insert(s).second) all.push_back(s);
+  };
+  if (kind == Kind::SceneFile) {
+    if (shipped)
+      for (const SceneNeeds& s : scenes()) add({s.file, {}});
+    return all;
+  }
+  for (const Need& need : resources())
+    if (need.kind == kind && need.shipped == shipped) add(need.name);
+  return all;
+}
+
+std::vector<std::string> nodeNames(const SceneNeeds& scene) {
+  std::vector<std::string> all;
+  std::set<std::string> seen;
+  for (const Name& n : scene.nodes) {
+    std::vector<std::string> expanded;
+    std::string error;
+    if (!expand(n, expanded, error)) continue;
+    for (const std::string& s : expanded)
+      if (seen.insert(s).second) all.push_back(s);
+  }
+  return all;
+}
+
+}  // namespace needs
