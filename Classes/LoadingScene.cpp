@@ -1,5 +1,8 @@
 #include "LoadingScene.h"
 
+#include "KernelGame.h"
+#include "UserInfo.h"
+
 engine::Scene* LoadingScene::createScene()
 {
     engine::Scene* scene = engine::Scene::create();
@@ -10,8 +13,13 @@ engine::Scene* LoadingScene::createScene()
     return scene;
 }
 
-// TEMPORARY: nothing to load yet.
+// TEMPORARY: nothing to load yet; only the stored sound switches are taken over,
+// as every later screen expects of the first one.
 bool LoadingScene::init()
 {
-    return engine::Layer::init();
+    if (!engine::Layer::init())
+        return false;
+    KernelGame::music_on = UserInfo::getMusic();
+    KernelGame::sound_on = UserInfo::getSound();
+    return true;
 }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "KernelGame.h"
 #include "LoadingScene.h"
+#include "UserInfo.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -144,3 +146,18 @@ TEST(AppStart, TheNativeEntryCreatesTheDelegateAndTheContextIsAsked)
 }
 
 } // namespace
+
+TEST(AppStart, TheFirstSceneTakesOverTheStoredSoundSwitches)
+{
+    struct Case { bool music, sound; };
+    for (Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+        engine::testkit::Harness harness;
+        UserInfo::setMusic(c.music);
+        UserInfo::setSound(c.sound);
+        KernelGame::music_on = KernelGame::sound_on = true;
+        ASSERT_NE(LoadingScene::createScene(), nullptr);
+        EXPECT_EQ(KernelGame::music_on, c.music);
+        EXPECT_EQ(KernelGame::sound_on, c.sound);
+    }
+    KernelGame::music_on = KernelGame::sound_on = true;
+}
