@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
+
 // Stand-ins for the JNI types the native entry and callbacks receive.
 struct _jobject {
     virtual ~_jobject() = default;
@@ -32,24 +34,6 @@ struct JNIEnv {
 extern "C" void engine_android_app_init(JNIEnv* env, jobject thiz);
 
 namespace engine {
-
-// The application whose hooks the host calls. Creating one registers it.
-class Application {
-public:
-    Application();
-    virtual ~Application();
-    // The registered application, or nullptr.
-    static Application* getInstance();
-
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
-    // Hands the GL context attributes to the view (GLView::setGLContextAttrs).
-    virtual void initGLContextAttrs() {}
-
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-};
 
 using NativeStartEntry = void (*)(JNIEnv*, jobject);
 
