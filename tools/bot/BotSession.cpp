@@ -1,0 +1,106 @@
+#include "BotSession.h"
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "engine/network/HttpClient.h"
+#include "purchase/EconomyState.h"
+#include "purchase/purchaseAPI.h"
+
+namespace quillbot {
+namespace {
+
+const char* const kWritablePattern = "/tmp/quill-bot-";
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+}  // namespace
+
+BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::make_shared<Log>()) {
+    std::shared_ptr<Log> log = m_log;
+    engine::setLogSink([log, echoLog](const std::string& line) {
+        {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->lines.push_back(line);
+            if (log->lines.size() > kKeptLines) log->lines.pop_front();
+        }
+        if (echoLog) std::fprintf(stderr, "%s\n", line.c_str());
+    });
+
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->reset();
+    files->setDefaultResourceRootPath(resources);
+    // the folders the game's start-up names, in its order
+    files->setSearchResolutionsOrder({"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"});
+    std::string pattern = std::string(kWritablePattern) + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = ::mkdtemp(buffer.data());
+    if (!made) {
+        engine::log("bot: no writable folder could be made under /tmp");
+    } else {
+        m_writable = std::string(made) + "/";
+        files->setWritablePath(m_writable);
+    }
+    engine::UserDefault::getInstance()->reload();
+
+    auto backend = std::make_unique<engine::RecordingAudioBackend>();
+    m_audio = backend.get();
+    engine::Audio::getInstance()->setBackend(std::move(backend));
+
+    // the phone's frame and the game's design resolution, as the desktop host sets them
+    engine::GLView* view = engine::GLView::createWithRect("bot", engine::Rect(0, 0, 400, 640));
+    view->setFrameSize(400, 640);
+    view->setDesignResolutionSize(800, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
+    director->setOpenGLView(view);
+    director->setRenderer(std::make_shared<engine::NullRenderer>());
+
+    purchase::resetEconomyState();
+    purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+}
+
+BotSession::~BotSession() {
+    engine::network::HttpClient::destroyInstance();
+    engine::Director::getInstance()->reset();
+    purchase::resetEconomyState();
+    engine::Audio::getInstance()->setBackend(nullptr);
+    engine::FileUtils::getInstance()->reset();
+    engine::UserDefault::getInstance()->reload();
+    if (m_writable.rfind(kWritablePattern, 0) == 0) ::nftw(m_writable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    engine::setLogSink(nullptr);
+}
+
+void BotSession::step(float dt) {
+    engine::Director* director = engine::Director::getInstance();
+    // textures asked for in this frame are handed over before the next one, as a phone would in time
+    director->getTextureCache()->waitForAsyncLoads();
+    director->mainLoop(dt);
+}
+
+void BotSession::tap(float x, float y) {
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    events->dispatchTouchBegan(0, engine::Vec2(x, y));
+    events->dispatchTouchEnded(0, engine::Vec2(x, y));
+}
+
+std::vector<std::string> BotSession::recentLog() const {
+    std::lock_guard<std::mutex> lock(m_log->mutex);
+    return std::vector<std::string>(m_log->lines.begin(), m_log->lines.end());
+}
+
+}  // namespace quillbot
