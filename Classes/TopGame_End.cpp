@@ -80,6 +80,8 @@ void TopGame::updateTimes(float) {
     switch (KernelGame::status) {
     case GAME_STATUS_PLAYING:
         if (checkWin()) {
+            // a broken ice credits without a refresh; the stars must count it before the round is won
+            updateScore();
             win = true;
             if (m_battle && scene) scene->showBattleAnimation(BATTLE_DAZY, true);
             if (m_moves > 0) {

@@ -119,6 +119,21 @@ TEST_F(EndRoundTest, WonWithMovesLeftShowsTheBannerThenTheResult) {
     EXPECT_EQ(runningLayer(), "OverScene");
 }
 
+// Broken ice is credited without a refresh; a round won that way still earns its stars.
+TEST_F(EndRoundTest, AWinByCreditsWithoutRefreshStillEarnsItsStars) {
+    open(small(), 20);
+    settleRound();
+    TopGame::m_moves = 12;
+    scores[0] = 4;  // as a broken ice credits: the count only
+    EXPECT_EQ(TopGame::m_star, 0);
+    step(6);
+    EXPECT_TRUE(TopGame::win);
+    EXPECT_EQ(TopGame::m_star, 1);
+    for (float waited = 0; waited < 20 && KernelGame::status != GAME_STATUS_RESULT_SHOWN; waited += 0.05f)
+        advance(0.05f);
+    EXPECT_EQ(stored(levelKey().c_str(), 0), 1);
+}
+
 TEST_F(EndRoundTest, WonOnTheLastMoveGoesStraightToTheResult) {
     open(small(), 20);
     settleRound();
