@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 
 namespace engine {
+class ActionTimeline;
 class LayerColor;
 class Sprite;
 namespace ui {
@@ -89,6 +90,8 @@ private:
     static void setText(engine::ui::TextBMFont* label, int value);
     engine::Vec2 overlayCentre() const;
     engine::LayerColor* makeDarkLayer(uint8_t opacity);
+    // The dark layer and a title that drops in, waits and leaves, then hands over to the result.
+    engine::ActionTimeline* showTitle(const char* file);
     void pulseMoves(float scale);
 
     // The offer panel is taken once: a second press while it slides out does nothing.

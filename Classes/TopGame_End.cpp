@@ -239,40 +239,25 @@ void TopGame::menuBuyGoldCallback(Ref*) {
 }
 
 void TopGame::showFail() {
-    playSound("popup.mp3");
-    float s = VisibleRect::getScale();
-    Vec2 t = overlayCentre() + Vec2(0, 200);
-    LayerColor* layer = makeDarkLayer(130);
-    addChild(layer);
-    ActionTimeline* timeline = nullptr;
-    Node* title = loadPanel("title_failed.csb", &timeline);
-    if (!title) title = Node::create();
-    title->setScale(s);
-    title->setPosition(t + Vec2(0, 1000));
-    addChild(title);
-    if (timeline) timeline->play("girl_cry", true);
-    RefPtr<LayerColor> dark = layer;
-    title->runAction(Sequence::create(MoveTo::create(0.2f, t), DelayTime::create(1.5f), MoveTo::create(0.15f, t + Vec2(0, -1000)),
-                                      CallFuncN::create([dark](Node* node) {
-                                          node->removeFromParent();
-                                          dark->removeFromParent();
-                                          KernelGame::status = GAME_STATUS_RESULT_NEXT;
-                                      })));
+    if (ActionTimeline* timeline = showTitle("title_failed.csb")) timeline->play("girl_cry", true);
 }
 
 void TopGame::showWin() {
+    if (ActionTimeline* timeline = showTitle("title_success.csb")) timeline->gotoFrameAndPlay(0, 15, true);
+}
+
+ActionTimeline* TopGame::showTitle(const char* file) {
     playSound("popup.mp3");
     float s = VisibleRect::getScale();
     Vec2 t = overlayCentre() + Vec2(0, 200);
     LayerColor* layer = makeDarkLayer(130);
     addChild(layer);
     ActionTimeline* timeline = nullptr;
-    Node* title = loadPanel("title_success.csb", &timeline);
+    Node* title = loadPanel(file, &timeline);
     if (!title) title = Node::create();
     title->setScale(s);
     title->setPosition(t + Vec2(0, 1000));
     addChild(title);
-    if (timeline) timeline->gotoFrameAndPlay(0, 15, true);
     RefPtr<LayerColor> dark = layer;
     title->runAction(Sequence::create(MoveTo::create(0.2f, t), DelayTime::create(1.5f), MoveTo::create(0.15f, t + Vec2(0, -1000)),
                                       CallFuncN::create([dark](Node* node) {
@@ -280,6 +265,7 @@ void TopGame::showWin() {
                                           dark->removeFromParent();
                                           KernelGame::status = GAME_STATUS_RESULT_NEXT;
                                       })));
+    return timeline;
 }
 
 void TopGame::toOverScene() {
