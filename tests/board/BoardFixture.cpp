@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "GameScene.h"
+#include "Level.h"
+#include "StageFileUtils.h"
 #include "Utils.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -284,6 +286,46 @@ GameScene* PlayTest::open(const BoardSpec& spec, int moves) {
     board = KernelGame::getKernelGame();
     top = TopGame::getTopGame();
     return screen;
+}
+
+void PlayTest::openLevel(int n) {
+    Level* level = Level::getLevels()[n - 1];
+    ASSERT_NE(level, nullptr);
+    char key[40];
+    std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", n);
+    TopGame::m_star = StageFileUtils::getIntegerDataFromSD(key, 0);
+    TopGame::m_level = TopGame::m_last_play_level = n;
+    TopGame::m_battle = n % 10 == 0;
+    TopGame::m_show_num = level->showNum;
+    TopGame::m_show = level->show;
+    TopGame::m_target_num = level->targetNum;
+    TopGame::m_targets = level->targets;
+    scores.assign(level->targetNum, 0);
+    TopGame::m_scores = scores.data();
+    TopGame::m_moves = TopGame::m_init_moves = level->moves;
+    if (screen) screen->removeFromParent();
+    screen = GameScene::create();
+    host->addChild(screen);
+    board = KernelGame::getKernelGame();
+    top = TopGame::getTopGame();
+}
+
+bool PlayTest::idle() const {
+    return KernelGame::status == GAME_STATUS_PLAYING && !KernelGame::m_busy && !KernelGame::m_clear &&
+           KernelGame::do_clear_status == 0 && !board->isBusy() && !board->isMoveResolving();
+}
+
+bool PlayTest::waitForTurn(float limit) {
+    for (int frames = 0; frames < limit * 60; ++frames) {
+        if (KernelGame::status != GAME_STATUS_PLAYING) return false;
+        // with no move left the round controller decides at its next tick
+        if (idle() && TopGame::m_moves > 0) {
+            step(2);  // the per-frame flags settle
+            if (idle()) return true;
+        }
+        step();
+    }
+    return false;
 }
 
 Node* PlayTest::hud(const std::string& name) const { return Utils::seekNodeByName(GameScene::rootNode, name); }

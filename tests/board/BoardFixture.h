@@ -87,6 +87,13 @@ protected:
     bool shown(const std::string& name) const;
     // Steps until the board is idle and the entrance is over.
     void settleRound() { settle(1.3f); }
+    // Opens shipped level n (in place of any open play screen) with the round state the
+    // level map fills on a tap of its button.
+    void openLevel(int n);
+    // The player may swap: in play, nothing marked, moving or about to be resolved.
+    bool idle() const;
+    // Steps until the player may swap again, or the round has left play.
+    bool waitForTurn(float limit = 60);
 
     engine::RefPtr<GameScene> screen;
     engine::RefPtr<TopGame> top;

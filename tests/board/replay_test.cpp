@@ -46,40 +46,6 @@ protected:
         purchase::resetEconomyState();
     }
 
-    void openLevel(int n) {
-        Level* level = Level::getLevels()[n - 1];
-        ASSERT_NE(level, nullptr);
-        TopGame::m_star = 0;
-        TopGame::m_level = TopGame::m_last_play_level = n;
-        TopGame::m_battle = n % 10 == 0;
-        TopGame::m_show_num = level->showNum;
-        TopGame::m_show = level->show;
-        TopGame::m_target_num = level->targetNum;
-        TopGame::m_targets = level->targets;
-        scores.assign(level->targetNum, 0);
-        TopGame::m_scores = scores.data();
-        TopGame::m_moves = TopGame::m_init_moves = level->moves;
-        screen = GameScene::create();
-        host->addChild(screen);
-        board = KernelGame::getKernelGame();
-        top = TopGame::getTopGame();
-    }
-    bool idle() {
-        return KernelGame::status == GAME_STATUS_PLAYING && !KernelGame::m_busy && !KernelGame::m_clear &&
-               KernelGame::do_clear_status == 0 && !board->isBusy() && !board->isMoveResolving();
-    }
-    // Steps until the player may act again, or the round has left play.
-    bool waitForTurn() {
-        for (int frames = 0; frames < 60 * 60; ++frames) {
-            if (KernelGame::status != GAME_STATUS_PLAYING) return false;
-            if (idle() && TopGame::m_moves > 0) {
-                step(2);
-                if (idle()) return true;
-            }
-            step();
-        }
-        return false;
-    }
     static void exchange(Box* a, Box* b) {
         int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
         RefPtr<Box> keep = a;

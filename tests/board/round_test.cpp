@@ -37,48 +37,6 @@ protected:
         purchase::resetEconomyState();
     }
 
-    // What the level map does on a tap of level n's button.
-    void tapLevel(int n) {
-        Level* level = Level::getLevels()[n - 1];
-        ASSERT_NE(level, nullptr);
-        char key[40];
-        std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", n);
-        TopGame::m_star = StageFileUtils::getIntegerDataFromSD(key, 0);
-        TopGame::m_level = TopGame::m_last_play_level = n;
-        TopGame::m_battle = n % 10 == 0;
-        TopGame::m_show_num = level->showNum;
-        TopGame::m_show = level->show;
-        TopGame::m_target_num = level->targetNum;
-        TopGame::m_targets = level->targets;
-        scores.assign(level->targetNum, 0);
-        TopGame::m_scores = scores.data();
-        TopGame::m_moves = TopGame::m_init_moves = level->moves;
-    }
-    void openLevel(int n) {
-        tapLevel(n);
-        screen = GameScene::create();
-        host->addChild(screen);
-        board = KernelGame::getKernelGame();
-        top = TopGame::getTopGame();
-    }
-
-    bool idle() const {
-        return KernelGame::status == GAME_STATUS_PLAYING && !KernelGame::m_busy && !KernelGame::m_clear &&
-               KernelGame::do_clear_status == 0 && !board->isBusy();
-    }
-    // Steps until the player may swap again, or the round has left play.
-    bool waitForTurn(float limit = 30) {
-        for (int frames = 0; frames < limit * 60; ++frames) {
-            if (KernelGame::status != GAME_STATUS_PLAYING) return false;
-            // with no move left the round controller decides at its next tick
-            if (idle() && TopGame::m_moves > 0) {
-                step(2);  // the per-frame flags settle
-                if (idle()) return true;
-            }
-            step();
-        }
-        return false;
-    }
     // Every swap that stands, in board order.
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
@@ -310,7 +268,6 @@ TEST_F(RoundTest, TouchesAreIgnoredWhileTheBoardWorks) {
 TEST_F(RoundTest, FirstIslandLevelsOpenAndPlayAFewMoves) {
     for (int n = 1; n <= 20; ++n) {
         srand48(n);
-        if (screen) screen->removeFromParent();
         openLevel(n);
         EXPECT_FALSE(board->isUnplayable()) << "level " << n;
         for (int i = 0; i < 3 && waitForTurn(); ++i) {

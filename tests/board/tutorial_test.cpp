@@ -218,21 +218,7 @@ TEST_F(TutorialTest, AnObjectOutsideTheBoardIsLeftOut) {
 
 TEST_F(TutorialTest, TheFirstLevelTeachesItsTwoSwaps) {
     // the shipped level 1 and the shipped tips
-    Level* level = Level::getLevels()[0];
-    ASSERT_NE(level, nullptr);
-    TopGame::m_level = 1;
-    TopGame::m_battle = false;
-    TopGame::m_show = level->show;
-    TopGame::m_show_num = level->showNum;
-    TopGame::m_targets = level->targets;
-    TopGame::m_target_num = level->targetNum;
-    scores.assign(level->targetNum, 0);
-    TopGame::m_scores = scores.data();
-    TopGame::m_moves = TopGame::m_init_moves = level->moves;
-    screen = GameScene::create();
-    host->addChild(screen);
-    board = KernelGame::getKernelGame();
-    top = TopGame::getTopGame();
+    openLevel(1);
     settleRound();
     board->help();
     ASSERT_NE(tipLabel(), nullptr);
@@ -266,22 +252,7 @@ TEST_F(TutorialTest, EveryTaughtSwapOfTheFirstIslandStands) {
     for (int n = 1; n <= 20; ++n) {
         for (long seed : {1L, 2L, 3L}) {
             srand48(seed * 100 + n);
-            Level* level = Level::getLevels()[n - 1];
-            ASSERT_NE(level, nullptr);
-            if (screen) screen->removeFromParent();
-            TopGame::m_level = n;
-            TopGame::m_battle = n % 10 == 0;
-            TopGame::m_show = level->show;
-            TopGame::m_show_num = level->showNum;
-            TopGame::m_targets = level->targets;
-            TopGame::m_target_num = level->targetNum;
-            scores.assign(level->targetNum, 0);
-            TopGame::m_scores = scores.data();
-            TopGame::m_moves = TopGame::m_init_moves = level->moves;
-            screen = GameScene::create();
-            host->addChild(screen);
-            board = KernelGame::getKernelGame();
-            top = TopGame::getTopGame();
+            openLevel(n);
             settleRound();
             board->help();
             while (board->getH1BgZorder() != -1) {
