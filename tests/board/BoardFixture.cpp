@@ -205,7 +205,7 @@ void BoardTest::TearDown() {
     TopGame::m_show_num = 0;
 }
 
-KernelGame* BoardTest::load(const BoardSpec& spec) {
+void BoardTest::writeRound(const BoardSpec& spec, const std::string& map) {
     spawn = spec.spawn;
     targets = spec.targets;
     scores.assign(targets.size() + 1, 0);
@@ -215,12 +215,11 @@ KernelGame* BoardTest::load(const BoardSpec& spec) {
     TopGame::m_target_num = static_cast<int>(targets.size());
     TopGame::m_scores = scores.data();
     TopGame::m_level = ++s_level;
+    std::ofstream(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx") << map;
+}
 
-    std::string text = mapText(spec.rows, spec.legend);
-    std::ofstream out(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx");
-    out << text;
-    out.close();
-
+KernelGame* BoardTest::load(const BoardSpec& spec) {
+    writeRound(spec, mapText(spec.rows, spec.legend));
     if (board) board->removeFromParent();
     board = KernelGame::create();
     KernelGame::setKernelGame(board);
@@ -268,19 +267,12 @@ void PlayTest::TearDown() {
 }
 
 GameScene* PlayTest::open(const BoardSpec& spec, int moves) {
-    spawn = spec.spawn;
-    targets = spec.targets;
-    scores.assign(targets.size() + 1, 0);
-    TopGame::m_show = spawn.data();
-    TopGame::m_show_num = static_cast<int>(spawn.size());
-    TopGame::m_targets = targets.empty() ? nullptr : targets.data();
-    TopGame::m_target_num = static_cast<int>(targets.size());
-    TopGame::m_scores = scores.data();
-    TopGame::m_level = ++s_level;
+    return openMap(spec, mapText(spec.rows, spec.legend), moves);
+}
+
+GameScene* PlayTest::openMap(const BoardSpec& spec, const std::string& map, int moves) {
+    writeRound(spec, map);
     TopGame::m_moves = TopGame::m_init_moves = moves;
-    std::ofstream out(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx");
-    out << mapText(spec.rows, spec.legend);
-    out.close();
     screen = GameScene::create();
     host->addChild(screen);
     board = KernelGame::getKernelGame();

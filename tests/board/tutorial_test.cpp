@@ -15,23 +15,6 @@ namespace {
 
 class TutorialTest : public ClearPlayTest {
 protected:
-    // The play screen on a map of our own text, as PlayTest::open does with a picture.
-    void openWithMap(const BoardSpec& spec, const std::string& text) {
-        spawn = spec.spawn;
-        targets = spec.targets;
-        scores.assign(targets.size() + 1, 0);
-        TopGame::m_show = spawn.data();
-        TopGame::m_show_num = static_cast<int>(spawn.size());
-        TopGame::m_targets = targets.empty() ? nullptr : targets.data();
-        TopGame::m_target_num = static_cast<int>(targets.size());
-        TopGame::m_scores = scores.data();
-        TopGame::m_level = ++s_level;
-        std::ofstream(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx") << text;
-        screen = GameScene::create();
-        host->addChild(screen);
-        board = KernelGame::getKernelGame();
-        top = TopGame::getTopGame();
-    }
     // A tutorial file of our own, found before the shipped one.
     void writeTips(const std::string& json) {
         std::string encoded = BaseData::saveData(json.data(), static_cast<unsigned int>(json.size()));
@@ -205,7 +188,7 @@ TEST_F(TutorialTest, AnObjectOutsideTheBoardIsLeftOut) {
     std::string extra = "  <object id=\"99\" name=\"112\" x=\"429\" y=\"351\">\n   <point/>\n  </object>\n";
     size_t group = text.find("<objectgroup");
     text.insert(text.find('\n', group) + 1, extra);  // first in map order
-    openWithMap(spec, text);
+    openMap(spec, text);
     settleRound();
     board->help();
     EXPECT_EQ(board->m_help_step, 6);
