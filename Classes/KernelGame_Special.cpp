@@ -16,6 +16,12 @@ namespace {
 bool isPending(int effect) { return effect >= EFFECT_CROSS && effect <= EFFECT_COLOR; }
 bool isArmed(int effect) { return effect >= EFFECT_CROSS_ARMED && effect <= EFFECT_COLOR_ARMED; }
 
+// Whether cell (r, c) lies on the line an armed special at (row, col) fires along.
+bool inFiringLine(int effect, int row, int col, int r, int c) {
+    if (effect == EFFECT_CROSS_ARMED) return r == row || c == col;
+    return effect == EFFECT_ROW_ARMED ? r == row : c == col;
+}
+
 }  // namespace
 
 void KernelGame::handleEffectBox() {
@@ -70,10 +76,7 @@ void KernelGame::fireLine(Box* box, int effect) {
     int n = 0;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            bool inLine = effect == EFFECT_CROSS_ARMED ? (r == row || c == col)
-                          : effect == EFFECT_ROW_ARMED ? r == row
-                                                       : c == col;
-            if (!inLine) continue;
+            if (!inFiringLine(effect, row, col, r, c)) continue;
             int i = r * kMaxSide + c;
             RefPtr<Box> hit = m_boxArr[i];
             BoxContainer* cell = m_obsArr[i];
@@ -196,10 +199,7 @@ void KernelGame::clearEffectActionWhenFinish(Box* piece) {
         int n = 0;
         for (int r = 0; r < Row; ++r) {
             for (int c = 0; c < Col; ++c) {
-                bool inLine = effect == EFFECT_CROSS_ARMED ? (r == row || c == col)
-                              : effect == EFFECT_ROW_ARMED ? r == row
-                                                           : c == col;
-                if (!inLine) continue;
+                if (!inFiringLine(effect, row, col, r, c)) continue;
                 int i = r * kMaxSide + c;
                 Box* hit = m_boxArr[i];
                 BoxContainer* cell = m_obsArr[i];
