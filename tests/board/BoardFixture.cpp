@@ -205,6 +205,17 @@ void BoardTest::TearDown() {
     TopGame::m_show_num = 0;
 }
 
+void BoardTest::exchange(Box* a, Box* b) {
+    int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
+    RefPtr<Box> keep = a;
+    KernelGame::m_boxArr[ar * 20 + ac] = b;
+    KernelGame::m_boxArr[br * 20 + bc] = keep;
+    a->setRow(br);
+    a->setCol(bc);
+    b->setRow(ar);
+    b->setCol(ac);
+}
+
 void BoardTest::writeRound(const BoardSpec& spec, const std::string& map) {
     spawn = spec.spawn;
     targets = spec.targets;

@@ -64,6 +64,8 @@ protected:
     std::string picture() const;
     Box* at(int row, int col) const { return KernelGame::m_boxArr[row * 20 + col]; }
     BoxContainer* cell(int row, int col) const { return KernelGame::m_obsArr[row * 20 + col]; }
+    // Puts two pieces into each other's cells without moving them; twice restores them.
+    static void exchange(Box* a, Box* b);
     // Puts a piece of a type on a cell (replacing the one there) at its point.
     Box* put(int row, int col, int type);
     void step(int frames = 1) { harness->step(frames); }

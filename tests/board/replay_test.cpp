@@ -46,16 +46,6 @@ protected:
         purchase::resetEconomyState();
     }
 
-    static void exchange(Box* a, Box* b) {
-        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        RefPtr<Box> keep = a;
-        KernelGame::m_boxArr[ar * 20 + ac] = b;
-        KernelGame::m_boxArr[br * 20 + bc] = keep;
-        a->setRow(br);
-        a->setCol(bc);
-        b->setRow(ar);
-        b->setCol(ac);
-    }
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
         for (int r = 0; r < board->getRow(); ++r)

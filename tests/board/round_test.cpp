@@ -68,16 +68,6 @@ protected:
         int nx = board->validationX(piece, cols), ny = board->validationY(piece, rows);
         return nx > 3 || ny > 3 || (nx > 0 && ny > 0);
     }
-    static void exchange(Box* a, Box* b) {
-        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        RefPtr<Box> keep = a;
-        KernelGame::m_boxArr[ar * 20 + ac] = b;
-        KernelGame::m_boxArr[br * 20 + bc] = keep;
-        a->setRow(br);
-        a->setCol(bc);
-        b->setRow(ar);
-        b->setCol(ac);
-    }
     // What the play screen does when the finger lifts after a swap gesture.
     bool play(const Swap& s) {
         bool stood = board->swapBoxPos(s.a, s.b);
