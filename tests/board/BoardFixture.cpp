@@ -216,9 +216,9 @@ void BoardTest::exchange(Box* a, Box* b) {
     b->setCol(ac);
 }
 
-void BoardTest::writeRound(const BoardSpec& spec, const std::string& map) {
-    spawn = spec.spawn;
-    targets = spec.targets;
+void BoardTest::writeRound(const BoardSpec& plan, const std::string& map) {
+    spawn = plan.spawn;
+    targets = plan.targets;
     scores.assign(targets.size() + 1, 0);
     TopGame::m_show = spawn.data();
     TopGame::m_show_num = static_cast<int>(spawn.size());
@@ -229,8 +229,8 @@ void BoardTest::writeRound(const BoardSpec& spec, const std::string& map) {
     std::ofstream(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx") << map;
 }
 
-KernelGame* BoardTest::load(const BoardSpec& spec) {
-    writeRound(spec, mapText(spec.rows, spec.legend));
+KernelGame* BoardTest::load(const BoardSpec& plan) {
+    writeRound(plan, mapText(plan.rows, plan.legend));
     if (board) board->removeFromParent();
     board = KernelGame::create();
     KernelGame::setKernelGame(board);
@@ -240,10 +240,10 @@ KernelGame* BoardTest::load(const BoardSpec& spec) {
 }
 
 KernelGame* BoardTest::load(const std::vector<std::string>& rows, const Legend& legend) {
-    BoardSpec spec;
-    spec.rows = rows;
-    spec.legend = legend;
-    return load(spec);
+    BoardSpec plan;
+    plan.rows = rows;
+    plan.legend = legend;
+    return load(plan);
 }
 
 void BoardTest::settle(float seconds) { harness->advance(seconds); }
@@ -277,12 +277,12 @@ void PlayTest::TearDown() {
     BoardTest::TearDown();
 }
 
-GameScene* PlayTest::open(const BoardSpec& spec, int moves) {
-    return openMap(spec, mapText(spec.rows, spec.legend), moves);
+GameScene* PlayTest::open(const BoardSpec& plan, int moves) {
+    return openMap(plan, mapText(plan.rows, plan.legend), moves);
 }
 
-GameScene* PlayTest::openMap(const BoardSpec& spec, const std::string& map, int moves) {
-    writeRound(spec, map);
+GameScene* PlayTest::openMap(const BoardSpec& plan, const std::string& map, int moves) {
+    writeRound(plan, map);
     TopGame::m_moves = TopGame::m_init_moves = moves;
     screen = GameScene::create();
     host->addChild(screen);

@@ -51,11 +51,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Sets the round state from the spec, writes the map, creates the board and
+    // Sets the round state from the plan, writes the map, creates the board and
     // starts it (without a round controller); returns the board.
-    KernelGame* load(const BoardSpec& spec);
-    // Fills the round state from the spec and writes `map` as the map of a new level number.
-    void writeRound(const BoardSpec& spec, const std::string& map);
+    KernelGame* load(const BoardSpec& plan);
+    // Fills the round state from the plan and writes `map` as the map of a new level number.
+    void writeRound(const BoardSpec& plan, const std::string& map);
     KernelGame* load(const std::vector<std::string>& rows, const Legend& legend = {});
     // Lets the entrance animation finish.
     void settle(float seconds = 1.3f);
@@ -86,9 +86,9 @@ class PlayTest : public BoardTest {
 protected:
     void TearDown() override;
     // Writes the map, fills the round state and opens the play screen on it.
-    GameScene* open(const BoardSpec& spec, int moves = 20);
+    GameScene* open(const BoardSpec& plan, int moves = 20);
     // The same on a map of our own text.
-    GameScene* openMap(const BoardSpec& spec, const std::string& map, int moves = 20);
+    GameScene* openMap(const BoardSpec& plan, const std::string& map, int moves = 20);
     engine::Node* hud(const std::string& name) const;
     bool shown(const std::string& name) const;
     // Steps until the board is idle and the entrance is over.

@@ -67,10 +67,10 @@ TEST_F(ClearBoxTest, CreditAndScoreByType) {
         {"a stone of a stone target", 31, 0, false, {{31, 2}}, {1}, 0},
     };
     for (const Case& c : cases) {
-        BoardSpec spec;
-        spec.rows = {"g y g", "y g y", "g y g"};
-        spec.targets = c.targets;
-        load(spec);
+        BoardSpec plan;
+        plan.rows = {"g y g", "y g y", "g y g"};
+        plan.targets = c.targets;
+        load(plan);
         settle();
         TopGame::m_game_score_sum = 0;
         Box* piece = put(1, 1, c.type);
@@ -118,10 +118,10 @@ TEST_F(ClearBoxTest, HatchedEggsTurnIntoTheirNextStageSilently) {
 }
 
 TEST_F(ClearCopyTest, CopiesLandOnTheIconInTurn) {
-    BoardSpec spec;
-    spec.rows = {"g y g y", "y g y g", "g y g y"};
-    spec.targets = {{3, 10}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g y", "y g y g", "g y g y"};
+    plan.targets = {{3, 10}};
+    open(plan);
     settleRound();
     Box* first = put(1, 0, 3);
     Box* third = put(1, 2, 3);
@@ -150,10 +150,10 @@ TEST_F(ClearCopyTest, CopiesLandOnTheIconInTurn) {
 }
 
 TEST_F(ClearCopyTest, NoCopyOnceWonOrWhenThePanelIsHidden) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{3, 10}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{3, 10}};
+    open(plan);
     settleRound();
     TopGame::win = true;
     put(1, 1, 3);
@@ -169,11 +169,11 @@ TEST_F(ClearCopyTest, NoCopyOnceWonOrWhenThePanelIsHidden) {
 }
 
 TEST_F(ClearCopyTest, OnABattleLevelTheCopyFliesToThePet) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{3, 10}};
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{3, 10}};
     TopGame::m_battle = true;
-    open(spec);
+    open(plan);
     settleRound();
     put(1, 1, 3);
     board->clearBox(1, 1);

@@ -55,10 +55,10 @@ protected:
         purchase::resetEconomyState();
     }
     BoardSpec small() {
-        BoardSpec spec;
-        spec.rows = {"g y g", "y g y", "g y g"};
-        spec.targets = {{3, 4}};
-        return spec;
+        BoardSpec plan;
+        plan.rows = {"g y g", "y g y", "g y g"};
+        plan.targets = {{3, 4}};
+        return plan;
     }
     void reachTargets() {
         scores[0] = 4;

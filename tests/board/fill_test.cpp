@@ -193,10 +193,10 @@ TEST_F(FillTest, TopPassThroughHolesMoveTheEntryDown) {
 }
 
 TEST_F(FillTest, SpawnedPiecesNeverMatchAtTheirEntry) {
-    BoardSpec spec;
-    spec.rows = {"r r .", "g y b"};
-    spec.spawn = {{3, 90}, {2, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"r r .", "g y b"};
+    plan.spawn = {{3, 90}, {2, 10}};
+    load(plan);
     settle();
     srand48(5);
     for (int i = 0; i < 20; ++i) {
@@ -208,11 +208,11 @@ TEST_F(FillTest, SpawnedPiecesNeverMatchAtTheirEntry) {
 }
 
 TEST_F(FillTest, NoStoneIntoAnIcedEntryCell) {
-    BoardSpec spec;
-    spec.rows = {"g I y", "y b g"};
-    spec.legend = {{'I', {26, 38}}};
-    spec.spawn = {{31, 90}, {2, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g I y", "y b g"};
+    plan.legend = {{'I', {26, 38}}};
+    plan.spawn = {{31, 90}, {2, 10}};
+    load(plan);
     settle();
     srand48(9);
     for (int i = 0; i < 10; ++i) {
@@ -224,10 +224,10 @@ TEST_F(FillTest, NoStoneIntoAnIcedEntryCell) {
 }
 
 TEST_F(FillTest, DragonFruitFallsWhenTheRuleAsksAndIsAskedAgain) {
-    BoardSpec spec;
-    spec.rows = {"g r y", "y b g", "g y b"};
-    spec.targets = {{32, 2}, {3, 2}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g r y", "y b g", "g y b"};
+    plan.targets = {{32, 2}, {3, 2}};
+    load(plan);
     settle();
     RefPtr<TopGame> top = TopGame::create();
     TopGame::setTopGame(top);
@@ -242,13 +242,13 @@ TEST_F(FillTest, DragonFruitFallsWhenTheRuleAsksAndIsAskedAgain) {
 }
 
 TEST_F(FillTest, DragonFruitNeverFallsIntoTheBottomRowOrOntoIce) {
-    BoardSpec spec;
-    spec.targets = {{32, 2}};
+    BoardSpec plan;
+    plan.targets = {{32, 2}};
     RefPtr<TopGame> top = TopGame::create();
     TopGame::setTopGame(top);
 
-    spec.rows = {"g y"};  // one row: the entry is row 0
-    load(spec);
+    plan.rows = {"g y"};  // one row: the entry is row 0
+    load(plan);
     settle();
     top->m_spawn_dragon_fruit = true;
     empty(0, 0);
@@ -256,9 +256,9 @@ TEST_F(FillTest, DragonFruitNeverFallsIntoTheBottomRowOrOntoIce) {
     EXPECT_NE(at(0, 0)->getBoxType(), BOX_TYPE_DRAGON_FRUIT);
     EXPECT_TRUE(top->m_spawn_dragon_fruit);  // still asked for
 
-    spec.rows = {"I y", "g b"};
-    spec.legend = {{'I', {26, 35}}};
-    load(spec);
+    plan.rows = {"I y", "g b"};
+    plan.legend = {{'I', {26, 35}}};
+    load(plan);
     settle();
     top->m_spawn_dragon_fruit = true;
     empty(1, 0);

@@ -58,14 +58,14 @@ TEST_F(LoadTest, ObjectsLandOnTheirCells) {
 
 TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
     Legend legend{{'I', {26, 38}}, {'S', {20, 35}}, {'L', {28, 39}}, {'l', {27}}, {'m', {51}}, {'Z', {38, 36}}};
-    BoardSpec spec;
-    spec.rows = {"# _ s C w",
+    BoardSpec plan;
+    plan.rows = {"# _ s C w",
                  "I L l m Z",
                  "e k c o d",
                  "1 3 B R y"};
-    spec.legend = legend;
-    spec.targets = {{5, 10}};
-    load(spec);
+    plan.legend = legend;
+    plan.targets = {{5, 10}};
+    load(plan);
     // top row: holes, sunflower, cat, worm all hold the placeholder
     for (int c = 0; c < 5; ++c) EXPECT_EQ(at(3, c)->getBoxType(), BOX_TYPE_NULL) << c;
     EXPECT_NE(cell(3, 0)->getNone(), nullptr);
@@ -124,39 +124,39 @@ TEST_F(LoadTest, PieceObjectOnAKeepOutCellBecomesThePlaceholder) {
 }
 
 TEST_F(LoadTest, OpenGreenLandTurnsSpoiledPiecesBackAndTwoTargetsGiveFour) {
-    BoardSpec spec;
-    spec.rows = {"A b r", "g y b"};
-    spec.legend = {{'A', {28, 43}}};
-    spec.targets = {{3, 5}, {3, 7}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"A b r", "g y b"};
+    plan.legend = {{'A', {28, 43}}};
+    plan.targets = {{3, 5}, {3, 7}};
+    load(plan);
     EXPECT_EQ(at(1, 0)->getBoxType(), 3);  // spoiled red turned plain
     EXPECT_EQ(at(1, 0)->getBonus(), 4);
 }
 
 TEST_F(LoadTest, RandomFillMakesNoMatchAndIsSeeded) {
-    BoardSpec spec;
-    spec.rows = plain(9, 9);
-    spec.spawn = {{1, 25}, {2, 25}, {3, 25}, {4, 25}};
+    BoardSpec plan;
+    plan.rows = plain(9, 9);
+    plan.spawn = {{1, 25}, {2, 25}, {3, 25}, {4, 25}};
     srand48(1234);
-    load(spec);
+    load(plan);
     std::string first = picture();
     EXPECT_FALSE(anyRunThroughLowerLeft());
     EXPECT_EQ(first.find(' '), std::string::npos);
     srand48(1234);
-    load(spec);
+    load(plan);
     EXPECT_EQ(picture(), first);
     srand48(4321);
-    load(spec);
+    load(plan);
     EXPECT_NE(picture(), first);
 }
 
 TEST_F(LoadTest, StoneNeverStartsOnIce) {
-    BoardSpec spec;
-    spec.rows = {"I I I I I", "I I I I I", "I I I I I"};
-    spec.legend = {{'I', {26}}};
-    spec.spawn = {{31, 60}, {1, 10}, {2, 10}, {3, 10}, {5, 10}};
+    BoardSpec plan;
+    plan.rows = {"I I I I I", "I I I I I", "I I I I I"};
+    plan.legend = {{'I', {26}}};
+    plan.spawn = {{31, 60}, {1, 10}, {2, 10}, {3, 10}, {5, 10}};
     srand48(3);
-    load(spec);
+    load(plan);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 5; ++c) EXPECT_NE(at(r, c)->getBoxType(), BOX_TYPE_STONE);
 }
@@ -257,10 +257,10 @@ TEST_F(LoadTest, MapOverTwentyCellsIsRefused) {
 }
 
 TEST_F(LoadTest, SpawnListThatCannotAvoidAMatchStopsDrawing) {
-    BoardSpec spec;
-    spec.rows = plain(3, 3);
-    spec.spawn = {{1, 100}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = plain(3, 3);
+    plan.spawn = {{1, 100}};
+    load(plan);
     EXPECT_TRUE(board->isUnplayable());
     EXPECT_TRUE(harness->logged("cannot avoid a match"));
     EXPECT_EQ(picture(), "bbb\nbbb\nbbb");

@@ -165,10 +165,10 @@ TEST_F(MatchTest, StonesBesideTheRunAreMarked) {
 }
 
 TEST_F(MatchTest, FourHandsOutBonusAlongItsRow) {
-    BoardSpec spec;
-    spec.rows = {"g y g y g r", "r r r r y r", "y g y b g y"};
-    spec.targets = {{5, 10}, {3, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g y g r", "r r r r y r", "y g y b g y"};
+    plan.targets = {{5, 10}, {3, 10}};
+    load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(1, 0, true));
     EXPECT_EQ(cell(1, 0)->getEffectType(), 1003);
@@ -181,10 +181,10 @@ TEST_F(MatchTest, FourHandsOutBonusAlongItsRow) {
 }
 
 TEST_F(MatchTest, ColumnFourHandsOutBonusAlongItsColumn) {
-    BoardSpec spec;
-    spec.rows = {"y g", "r y", "r g", "r y", "r g", "y b"};
-    spec.targets = {{5, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"y g", "r y", "r g", "r y", "r g", "y b"};
+    plan.targets = {{5, 10}};
+    load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(2, 0, true));
     EXPECT_EQ(cell(2, 0)->getEffectType(), 1004);
@@ -194,10 +194,10 @@ TEST_F(MatchTest, ColumnFourHandsOutBonusAlongItsColumn) {
 }
 
 TEST_F(MatchTest, FiveHandsOutBonusToItsColourOutsideItsColumns) {
-    BoardSpec spec;
-    spec.rows = {"r y r g y g", "g y g y r y", "r r r r r g", "y r y b g r"};
-    spec.targets = {{3, 50}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"r y r g y g", "g y g y r y", "r r r r r g", "y r y b g r"};
+    plan.targets = {{3, 50}};
+    load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(1, 2, true));
     EXPECT_EQ(cell(1, 2)->getEffectType(), 1005);
@@ -210,20 +210,20 @@ TEST_F(MatchTest, FiveHandsOutBonusToItsColourOutsideItsColumns) {
 }
 
 TEST_F(MatchTest, CrossHandsOutNoBonus) {
-    BoardSpec spec;
-    spec.rows = {"r g y", "r y g", "r r r"};
-    spec.targets = {{3, 10}, {2, 10}, {5, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"r g y", "r y g", "r r r"};
+    plan.targets = {{3, 10}, {2, 10}, {5, 10}};
+    load(plan);
     settle();
     board->validationItem(0, 0, true);
     EXPECT_TRUE(KernelGame::m_bonus_box.empty());
 }
 
 TEST_F(MatchTest, PendingSpecialHandsItsBonusOutAgain) {
-    BoardSpec spec;
-    spec.rows = {"g y g y", "r b b y", "y g y b"};
-    spec.targets = {{5, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g y", "r b b y", "y g y b"};
+    plan.targets = {{5, 10}};
+    load(plan);
     settle();
     cell(1, 0)->setEffectType(EFFECT_ROW);
     EXPECT_FALSE(board->validationItem(1, 0, true));

@@ -35,10 +35,10 @@ class ObstaclePlayTest : public ClearPlayTest {};
 }  // namespace
 
 TEST_F(ObstacleTest, SunflowerGrowsTwiceThenBlooms) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y s y", "g y g"};
-    spec.targets = {{BOX_TYPE_SUNFLOWER, 2}, {BOX_TYPE_SUNFLOWER, 1}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y s y", "g y g"};
+    plan.targets = {{BOX_TYPE_SUNFLOWER, 2}, {BOX_TYPE_SUNFLOWER, 1}};
+    load(plan);
     settle();
     const char* frames[] = {"seed_status_2.png", "seed_status_3.png"};
     for (int i = 0; i < 2; ++i) {
@@ -125,11 +125,11 @@ TEST_F(ObstacleTest, ManyHarvestsInOnePassAllLand) {
 }
 
 TEST_F(ObstacleTest, IceBreaksOnOneHit) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y i y", "g y g"};
-    spec.legend = {{'i', {26, 38}}};
-    spec.targets = {{BOX_TYPE_ICE, 3}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y i y", "g y g"};
+    plan.legend = {{'i', {26, 38}}};
+    plan.targets = {{BOX_TYPE_ICE, 3}};
+    load(plan);
     settle();
     RefPtr<Sprite> ice = cell(1, 1)->getIce();
     harness->audio().clear();
@@ -243,10 +243,10 @@ TEST_F(ObstacleTest, AMarkedCellWithoutLayersOnlyLosesItsSpecial) {
 }
 
 TEST_F(ObstaclePlayTest, BloomFliesToItsIcon) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y s y", "g y g"};
-    spec.targets = {{BOX_TYPE_SUNFLOWER, 2}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y s y", "g y g"};
+    plan.targets = {{BOX_TYPE_SUNFLOWER, 2}};
+    open(plan);
     settleRound();
     cell(1, 1)->setSunFlowerStatus(2);
     cell(1, 1)->setActionType(BOX_ACTION_CLEAR);

@@ -13,10 +13,10 @@ class ExtraMovesTest : public ClearPlayTest {};
 }  // namespace
 
 TEST_F(PotionTest, APotionInACornerRaisesTheTargetsOfItsClippedBlock) {
-    BoardSpec spec;
-    spec.rows = {"g y g y g", "y g y g y", "g y g y g", "y g 1 g y", "g y g y g"};
-    spec.targets = {{BOX_TYPE_GREEN, 10}, {BOX_TYPE_BOMB_BLUE, 1}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g y g", "y g y g y", "g y g y g", "y g 1 g y", "g y g y g"};
+    plan.targets = {{BOX_TYPE_GREEN, 10}, {BOX_TYPE_BOMB_BLUE, 1}};
+    load(plan);
     settle();
     at(4, 0)->setBonus(1);  // green, showing its badge already
     board->usePotion(4, 0);
@@ -39,10 +39,10 @@ TEST_F(PotionTest, APotionInACornerRaisesTheTargetsOfItsClippedBlock) {
 }
 
 TEST_F(PotionTest, APotionClearedAnotherWayRaisesNothing) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{BOX_TYPE_GREEN, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{BOX_TYPE_GREEN, 10}};
+    load(plan);
     settle();
     put(1, 1, BOX_TYPE_POTION);
     board->doTool(PROP_SHOVEL, 1, 1);
@@ -90,12 +90,12 @@ TEST_F(PotionTest, FertilizerWatersSunflowersOrHatchesEggs) {
 }
 
 TEST_F(ExtraMovesTest, TheBoosterBoughtBeforeTheLevelAddsThreeMovesEach) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{3, 5}};
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{3, 5}};
     TopGame::m_init_tool[0] = INIT_TOOL_ADD_MOVES;
     TopGame::m_init_tool[2] = INIT_TOOL_ADD_MOVES;
-    open(spec, 15);
+    open(plan, 15);
     for (int t : TopGame::m_init_tool) EXPECT_EQ(t, 0);
     auto* label = dynamic_cast<ui::TextBMFont*>(hud("lab_moves"));
     ASSERT_NE(label, nullptr);

@@ -40,11 +40,11 @@ TEST_F(RulesTest, OpenGreenLandTurnsSpoiledPiecesBack) {
 }
 
 TEST_F(RulesTest, TargetPiecesEarnTwoOnOpenLandAndLoseThemOffIt) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "L y L", "g D y"};
-    spec.legend = {{'L', {28, 35}}, {'D', {28, 52}}};
-    spec.targets = {{BOX_TYPE_BLUE, 10}, {BOX_TYPE_BLUE, 5}, {BOX_TYPE_DRAGON_FRUIT, 1}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "L y L", "g D y"};
+    plan.legend = {{'L', {28, 35}}, {'D', {28, 52}}};
+    plan.targets = {{BOX_TYPE_BLUE, 10}, {BOX_TYPE_BLUE, 5}, {BOX_TYPE_DRAGON_FRUIT, 1}};
+    load(plan);
     settle();
     // two blue targets: +4 at board load
     EXPECT_EQ(at(1, 0)->getBonus(), 4);
@@ -122,11 +122,11 @@ TEST_F(RulesTest, OnlyAMatchingSwapCountsForTheBombs) {
 }
 
 TEST_F(RulesTest, DragonFruitsOnTheirNestsAreCollected) {
-    BoardSpec spec;
-    spec.rows = {"g y g y", "N y g N", "g d y g"};
-    spec.legend = {{'N', {51, 52}}};
-    spec.targets = {{BOX_TYPE_DRAGON_FRUIT, 3}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g y", "N y g N", "g d y g"};
+    plan.legend = {{'N', {51, 52}}};
+    plan.targets = {{BOX_TYPE_DRAGON_FRUIT, 3}};
+    load(plan);
     settle();
     EXPECT_TRUE(board->collectEgg());
     EXPECT_EQ(marks(), "....\n1..1\n....");  // not the one beside the nests
@@ -156,10 +156,10 @@ TEST_F(RulesTest, TheNeighbourTestStaysOnTheBoard) {
 }
 
 TEST_F(RulesPlayTest, ScoreLabelFollowsEveryAddition) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{3, 1}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{3, 1}};
+    open(plan);
     settleRound();
     auto* label = dynamic_cast<ui::TextBMFont*>(hud("lab_score"));
     ASSERT_NE(label, nullptr);

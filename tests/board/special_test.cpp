@@ -164,10 +164,10 @@ TEST_F(SpecialTest, TheFiringDrawsItsLines) {
 }
 
 TEST_F(SpecialTest, ColourSendsFlyersThatMarkOnLanding) {
-    BoardSpec spec;
-    spec.rows = {"b g B y", "g i g b", "1 y b e"};
-    spec.legend = {{'i', {26, 35}}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"b g B y", "g i g b", "1 y b e"};
+    plan.legend = {{'i', {26, 35}}};
+    load(plan);
     settle();
     arm(0, 2, EFFECT_COLOR_ARMED);
     harness->audio().clear();

@@ -96,10 +96,10 @@ TEST_F(SwapTest, RunAtTheNeighboursOldCellStands) {
 }
 
 TEST_F(SwapTest, PotionFiresWithoutARun) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{5, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{5, 10}};
+    load(plan);
     settle();
     Box* potion = put(1, 1, BOX_TYPE_POTION);
     ASSERT_TRUE(board->swapBoxPos(potion, at(1, 0)));
@@ -118,10 +118,10 @@ TEST_F(SwapTest, PotionFiresWithoutARun) {
 }
 
 TEST_F(SwapTest, TwoPotionsFireBoth) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    spec.targets = {{2, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    plan.targets = {{2, 10}};
+    load(plan);
     settle();
     Box* a = put(1, 0, BOX_TYPE_POTION);
     Box* b = put(1, 1, BOX_TYPE_POTION);
@@ -170,10 +170,10 @@ TEST_F(SwapTest, MatchedBrokenEggBecomesAMarkedChick) {
 }
 
 TEST_F(SwapTest, FourMadeByTheSwapTakesItsRowBonusBack) {
-    BoardSpec spec;
-    spec.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
-    spec.targets = {{2, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
+    plan.targets = {{2, 10}};
+    load(plan);
     settle();
     ASSERT_TRUE(board->swapBoxPos(at(1, 2), at(2, 2)));
     toCompletion();
@@ -187,10 +187,10 @@ TEST_F(SwapTest, FourMadeByTheSwapTakesItsRowBonusBack) {
 }
 
 TEST_F(SwapTest, NoNeighbourBonusWhenBothCellsCarrySpecials) {
-    BoardSpec spec;
-    spec.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
-    spec.targets = {{2, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
+    plan.targets = {{2, 10}};
+    load(plan);
     settle();
     cell(2, 2)->setEffectType(EFFECT_COL);
     ASSERT_TRUE(board->swapBoxPos(at(1, 2), at(2, 2)));

@@ -12,8 +12,8 @@ namespace {
 class SweepTest : public ClearPlayTest {
 protected:
     // The round as the controller hands it over: won, status 20, with `moves` left.
-    void startSweep(const BoardSpec& spec, int moves) {
-        open(spec, 20);
+    void startSweep(const BoardSpec& plan, int moves) {
+        open(plan, 20);
         settleRound();
         top->unschedule("TopGame::updateTimes");  // the sweep alone
         TopGame::win = true;
@@ -34,10 +34,10 @@ protected:
 };
 
 BoardSpec colours() {
-    BoardSpec spec;
-    spec.rows = {"g y g y g", "y g y g y", "g y g y g", "y g y g y", "g y g y g"};
-    spec.targets = {{3, 1}};
-    return spec;
+    BoardSpec plan;
+    plan.rows = {"g y g y g", "y g y g y", "g y g y g", "y g y g y", "g y g y g"};
+    plan.targets = {{3, 1}};
+    return plan;
 }
 
 }  // namespace
@@ -82,18 +82,18 @@ TEST_F(SweepTest, EachMoveLeftBecomesASpecialEvery032Seconds) {
 }
 
 TEST_F(SweepTest, NoPieceToTakeASpecialEndsTheSweepAtOnce) {
-    BoardSpec spec;
-    spec.rows = {"o e o", "e o e", "o e o"};
-    spec.targets = {{3, 1}};
-    startSweep(spec, 5);
+    BoardSpec plan;
+    plan.rows = {"o e o", "e o e", "o e o"};
+    plan.targets = {{3, 1}};
+    startSweep(plan, 5);
     EXPECT_EQ(TopGame::m_moves, 0);
     EXPECT_EQ(movesLabel(), "0");
     EXPECT_EQ(KernelGame::status, GAME_STATUS_PLAY_OVER);
 }
 
 TEST_F(SweepTest, SpecialsLeftFromPlayFireButColourDoesNot) {
-    BoardSpec spec = colours();
-    open(spec, 20);
+    BoardSpec plan = colours();
+    open(plan, 20);
     settleRound();
     top->unschedule("TopGame::updateTimes");
     TopGame::win = true;
@@ -117,10 +117,10 @@ TEST_F(SweepTest, SpecialsLeftFromPlayFireButColourDoesNot) {
 }
 
 TEST_F(SweepTest, ImmediateFiringTakesEggsAndDropsSpecialsInItsLine) {
-    BoardSpec spec;
-    spec.rows = {"g y g y g", "e g k g y", "g y g y g"};
-    spec.targets = {{3, 1}};
-    open(spec, 20);
+    BoardSpec plan;
+    plan.rows = {"g y g y g", "e g k g y", "g y g y g"};
+    plan.targets = {{3, 1}};
+    open(plan, 20);
     settleRound();
     top->unschedule("TopGame::updateTimes");
     TopGame::win = true;
@@ -142,10 +142,10 @@ TEST_F(SweepTest, ImmediateFiringTakesEggsAndDropsSpecialsInItsLine) {
 }
 
 TEST_F(SweepTest, OutlineFollowsTheEdgeOfTheBoard) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y # y", "g y g"};
-    spec.targets = {{3, 1}};
-    open(spec, 20);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y # y", "g y g"};
+    plan.targets = {{3, 1}};
+    open(plan, 20);
     settleRound();
     size_t before = board->getChildren().size();
     board->showHeroTime();

@@ -20,10 +20,10 @@ protected:
         top->updateScore();
     }
     BoardSpec small(std::vector<_Target> t) {
-        BoardSpec spec;
-        spec.rows = {"g y g", "y g y", "g y g"};
-        spec.targets = std::move(t);
-        return spec;
+        BoardSpec plan;
+        plan.rows = {"g y g", "y g y", "g y g"};
+        plan.targets = std::move(t);
+        return plan;
     }
     SpriteFrame* frame(const char* name) { return SpriteFrameCache::getInstance()->getSpriteFrameByName(name); }
 };

@@ -56,12 +56,12 @@ protected:
 }  // namespace
 
 TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
-    BoardSpec spec;
+    BoardSpec plan;
     // step 6 (codes 11x) at the bottom, step 8 (13x) on top; no step 7
-    spec.rows = {"g y A y", "y g y g", "S T U y", "g y g y"};
-    spec.legend = {{'S', {35, 110}}, {'T', {36, 112}}, {'U', {26, 35, 110}}, {'A', {35, 134}}};
-    spec.targets = {{3, 5}};
-    open(spec);
+    plan.rows = {"g y A y", "y g y g", "S T U y", "g y g y"};
+    plan.legend = {{'S', {35, 110}}, {'T', {36, 112}}, {'U', {26, 35, 110}}, {'A', {35, 134}}};
+    plan.targets = {{3, 5}};
+    open(plan);
     writeTips(tipsFor(TopGame::m_level, "\"tip_110\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{300,400}\", "
                                         "\"txt\": \"Swap them!\"}"));
     settleRound();
@@ -114,9 +114,9 @@ TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
 }
 
 TEST_F(TutorialTest, ALevelWithoutTutorialObjectsShowsNothing) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "g y g"};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "g y g"};
+    open(plan);
     settleRound();
     board->help();
     EXPECT_EQ(board->m_help_step, 9);
@@ -127,10 +127,10 @@ TEST_F(TutorialTest, ALevelWithoutTutorialObjectsShowsNothing) {
 }
 
 TEST_F(TutorialTest, BoosterStepsTakeTheirTurnAndShowNothing) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "B y T"};
-    spec.legend = {{'B', {35, 102}}, {'T', {36, 121}}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "B y T"};
+    plan.legend = {{'B', {35, 102}}, {'T', {36, 121}}};
+    open(plan);
     settleRound();
     board->help();
     EXPECT_EQ(board->m_help_step, 2);  // the prop help counts as shown already
@@ -142,10 +142,10 @@ TEST_F(TutorialTest, BoosterStepsTakeTheirTurnAndShowNothing) {
 }
 
 TEST_F(TutorialTest, BaseCodesAloneLeaveTheFingerStill) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "P P y"};
-    spec.legend = {{'P', {35, 120}}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "P P y"};
+    plan.legend = {{'P', {35, 120}}};
+    open(plan);
     settleRound();
     board->help();
     EXPECT_EQ(board->m_help_step, 7);
@@ -158,10 +158,10 @@ TEST_F(TutorialTest, BaseCodesAloneLeaveTheFingerStill) {
 }
 
 TEST_F(TutorialTest, AnIncompleteTipShowsTheStepAlone) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "S y g"};
-    spec.legend = {{'S', {35, 113}}};
-    open(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "S y g"};
+    plan.legend = {{'S', {35, 113}}};
+    open(plan);
     writeTips(tipsFor(TopGame::m_level, "\"tip_113\": {\"role_pos\": \"{100,200}\", \"txt\": \"No place\"}"));
     settleRound();
     board->help();
@@ -180,15 +180,15 @@ TEST_F(TutorialTest, AnIncompleteTipShowsTheStepAlone) {
 }
 
 TEST_F(TutorialTest, AnObjectOutsideTheBoardIsLeftOut) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y", "S y g"};
-    spec.legend = {{'S', {35, 111}}};
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "S y g"};
+    plan.legend = {{'S', {35, 111}}};
     // one more object of the group, two columns to the right of the board
-    std::string text = mapText(spec.rows, spec.legend);
+    std::string text = mapText(plan.rows, plan.legend);
     std::string extra = "  <object id=\"99\" name=\"112\" x=\"429\" y=\"351\">\n   <point/>\n  </object>\n";
     size_t group = text.find("<objectgroup");
     text.insert(text.find('\n', group) + 1, extra);  // first in map order
-    openMap(spec, text);
+    openMap(plan, text);
     settleRound();
     board->help();
     EXPECT_EQ(board->m_help_step, 6);

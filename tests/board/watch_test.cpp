@@ -114,20 +114,20 @@ TEST_F(WatchTest, CoveredBoardLetsTheScreenAboveTakeInput) {
 }
 
 TEST_F(WatchTest, NoDragonFruitWithoutItsTarget) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y"};
-    spec.targets = {{3, 10}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y"};
+    plan.targets = {{3, 10}};
+    load(plan);
     step(3);
     EXPECT_FALSE(top->m_spawn_dragon_fruit);
     EXPECT_FALSE(board->needToGenerateDragonFruit());
 }
 
 TEST_F(WatchTest, DragonFruitFallsInStepWithTheProgress) {
-    BoardSpec spec;
-    spec.rows = {"g y g d", "y g y g"};
-    spec.targets = {{32, 4}, {3, 36}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g d", "y g y g"};
+    plan.targets = {{32, 4}, {3, 36}};
+    load(plan);
     step();
     EXPECT_EQ(top->m_dragon_fruit_count, 1);
     // one on the board, none collected: only when 10 of the 40 are collected (1/4 <= S/40)
@@ -142,10 +142,10 @@ TEST_F(WatchTest, DragonFruitFallsInStepWithTheProgress) {
 }
 
 TEST_F(WatchTest, FirstNewPieceIsADragonFruitWhenNothingIsCollected) {
-    BoardSpec spec;
-    spec.rows = {"g y g", "y g y"};
-    spec.targets = {{32, 3}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y"};
+    plan.targets = {{32, 3}};
+    load(plan);
     step();
     EXPECT_TRUE(top->m_spawn_dragon_fruit);  // 0 <= 0
 }

@@ -37,10 +37,10 @@ protected:
 }  // namespace
 
 TEST_F(WormTest, AWormWithOneCandidateTakesItWithoutADraw) {
-    BoardSpec spec;
-    spec.rows = {"g e g", "# w r", "# # #"};
-    spec.targets = {{3, 5}};
-    load(spec);
+    BoardSpec plan;
+    plan.rows = {"g e g", "# w r", "# # #"};
+    plan.targets = {{3, 5}};
+    load(plan);
     settle();
     RefPtr<Box> food = at(1, 2);
     food->setBonus(1);
@@ -152,10 +152,10 @@ TEST_F(WormTest, AHitWormStaysAndADizzyOneRecovers) {
 }
 
 TEST_F(WormRoundTest, TheRoundWaitsUntilTheWormsHaveEatenAndTheBoardRefilled) {
-    BoardSpec spec;
-    spec.rows = {"g y g y g", "y e y g y", "# w r y b", "# # b b g"};
-    spec.targets = {{3, 50}};
-    open(spec, 20);
+    BoardSpec plan;
+    plan.rows = {"g y g y g", "y e y g y", "# w r y b", "# # b b g"};
+    plan.targets = {{3, 50}};
+    open(plan, 20);
     settleRound();
     TopGame::m_moves = 1;
     ASSERT_TRUE(board->swapBoxPos(at(0, 4), at(1, 4)));

@@ -131,11 +131,11 @@ class ChooserTest : public BoardTest {};
 TEST_F(ChooserTest, PicksBySpecialThenTargetsThenHeight) {
     for (const PickCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        BoardSpec spec;
-        spec.rows = c.rows;
-        spec.legend = c.legend;
-        spec.targets = c.targets;
-        load(spec);
+        BoardSpec plan;
+        plan.rows = c.rows;
+        plan.legend = c.legend;
+        plan.targets = c.targets;
+        load(plan);
         settle();
         std::string before = picture();
         std::vector<SwapChoice> swaps = quillbot::standingSwaps(board);
@@ -171,17 +171,17 @@ TEST_F(ChooserTest, APotionSwapStandsAndIsPreferred) {
 
 // The listed swaps are exactly those the board lets stand, on a filled board with ice and holes.
 TEST_F(ChooserTest, ListsExactlyTheSwapsTheBoardLetsStand) {
-    BoardSpec spec;
-    spec.rows = {". . . . . . .",
+    BoardSpec plan;
+    plan.rows = {". . . . . . .",
                  ". . J . . . .",
                  ". . . . # . .",
                  ". . . . . . .",
                  ". I . . . . .",
                  ". . . . . . ."};
-    spec.legend = kLayers;
+    plan.legend = kLayers;
     auto fresh = [&] {
         srand48(11);
-        load(spec);
+        load(plan);
         settle();
     };
     fresh();

@@ -106,16 +106,16 @@ std::vector<FontSpec> parseFontList(std::istream& in, const std::string& file) {
     std::vector<std::string> tokens;
     if (!tokenize(text, tokens)) fail(file, lineNo, "unterminated quote");
 
-    FontSpec spec;
-    spec.line = lineNo;
-    spec.name = tokens[0];
-    if (spec.name.find('=') != std::string::npos)
-      fail(file, lineNo, "a line starts with the font's name, got '" + spec.name + "'");
-    if (spec.name.empty()) fail(file, lineNo, "a line starts with the font's name, got an empty one");
-    for (char c : spec.name)
+    FontSpec recipe;
+    recipe.line = lineNo;
+    recipe.name = tokens[0];
+    if (recipe.name.find('=') != std::string::npos)
+      fail(file, lineNo, "a line starts with the font's name, got '" + recipe.name + "'");
+    if (recipe.name.empty()) fail(file, lineNo, "a line starts with the font's name, got an empty one");
+    for (char c : recipe.name)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-        fail(file, lineNo, "bad font name '" + spec.name + "' (letters, digits, '_' and '-' only)");
-    if (!names.insert(spec.name).second) fail(file, lineNo, "font '" + spec.name + "' is listed twice");
+        fail(file, lineNo, "bad font name '" + recipe.name + "' (letters, digits, '_' and '-' only)");
+    if (!names.insert(recipe.name).second) fail(file, lineNo, "font '" + recipe.name + "' is listed twice");
 
     std::map<std::string, std::string> kv;
     for (size_t i = 1; i < tokens.size(); ++i) {
@@ -132,40 +132,40 @@ std::vector<FontSpec> parseFontList(std::istream& in, const std::string& file) {
     for (const char* required : {"font", "size", "glyphs", "fill"})
       if (!kv.count(required)) fail(file, lineNo, std::string("missing key '") + required + "'");
 
-    spec.fontFile = kv["font"];
-    if (spec.fontFile.empty()) fail(file, lineNo, "empty font file");
+    recipe.fontFile = kv["font"];
+    if (recipe.fontFile.empty()) fail(file, lineNo, "empty font file");
 
-    if (!parseInt(kv["size"], spec.size) || spec.size < 6 || spec.size > 256)
+    if (!parseInt(kv["size"], recipe.size) || recipe.size < 6 || recipe.size > 256)
       fail(file, lineNo, "size must be a whole number of pixels from 6 to 256, got '" + kv["size"] + "'");
 
     const std::string& glyphs = kv["glyphs"];
-    if (!glyphSet(glyphs, spec.glyphs)) {
+    if (!glyphSet(glyphs, recipe.glyphs)) {
       // Anything else is the literal list of characters.
-      if (!decodeUtf8(glyphs, spec.glyphs) || glyphs.empty())
+      if (!decodeUtf8(glyphs, recipe.glyphs) || glyphs.empty())
         fail(file, lineNo, "glyphs must be 'numbers', 'ascii' or a quoted list of characters");
     }
-    std::sort(spec.glyphs.begin(), spec.glyphs.end());
-    spec.glyphs.erase(std::unique(spec.glyphs.begin(), spec.glyphs.end()), spec.glyphs.end());
+    std::sort(recipe.glyphs.begin(), recipe.glyphs.end());
+    recipe.glyphs.erase(std::unique(recipe.glyphs.begin(), recipe.glyphs.end()), recipe.glyphs.end());
 
     const std::string& fill = kv["fill"];
     size_t colon = fill.find(':');
     if (colon == std::string::npos) {
-      if (!parseHexColour(fill, spec.fillTop)) fail(file, lineNo, "bad fill colour '" + fill + "'");
-      spec.fillBottom = spec.fillTop;
-    } else if (!parseHexColour(fill.substr(0, colon), spec.fillTop) ||
-               !parseHexColour(fill.substr(colon + 1), spec.fillBottom)) {
+      if (!parseHexColour(fill, recipe.fillTop)) fail(file, lineNo, "bad fill colour '" + fill + "'");
+      recipe.fillBottom = recipe.fillTop;
+    } else if (!parseHexColour(fill.substr(0, colon), recipe.fillTop) ||
+               !parseHexColour(fill.substr(colon + 1), recipe.fillBottom)) {
       fail(file, lineNo, "bad fill '" + fill + "' (#rrggbb or #top:#bottom)");
     }
 
     if (kv.count("outline") != kv.count("stroke"))
       fail(file, lineNo, "outline and stroke go together");
     if (kv.count("outline")) {
-      if (!parseHexColour(kv["outline"], spec.outline))
+      if (!parseHexColour(kv["outline"], recipe.outline))
         fail(file, lineNo, "bad outline colour '" + kv["outline"] + "'");
-      if (!parseInt(kv["stroke"], spec.stroke) || spec.stroke > 16)
+      if (!parseInt(kv["stroke"], recipe.stroke) || recipe.stroke > 16)
         fail(file, lineNo, "stroke must be 0 to 16 pixels, got '" + kv["stroke"] + "'");
     }
-    specs.push_back(std::move(spec));
+    specs.push_back(std::move(recipe));
   }
   if (in.bad()) throw ListError(file + ": read error");
   if (specs.empty()) throw ListError(file + ": no fonts listed");

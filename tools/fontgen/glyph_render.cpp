@@ -73,25 +73,25 @@ float channel(uint8_t v) { return v / 255.0f; }
 
 }  // namespace
 
-RenderedFont renderFont(const FontSpec& spec, const std::string& fontPath) {
+RenderedFont renderFont(const FontSpec& recipe, const std::string& fontPath) {
   FreeType ft;
   FT_Face face = ft.open(fontPath);
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size)) != 0)
-    throw RenderError("font file '" + fontPath + "' has no size " + std::to_string(spec.size));
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(recipe.size)) != 0)
+    throw RenderError("font file '" + fontPath + "' has no size " + std::to_string(recipe.size));
 
-  const int s = spec.stroke;
+  const int s = recipe.stroke;
   RenderedFont font;
-  font.face = face->family_name ? face->family_name : spec.name;
+  font.face = face->family_name ? face->family_name : recipe.name;
   font.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   font.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  font.size = spec.size;
+  font.size = recipe.size;
   const FT_Size_Metrics& m = face->size->metrics;
   int ascender = static_cast<int>((m.ascender + 63) >> 6);
   int descender = static_cast<int>(m.descender >> 6);  // negative, rounded down
   int height = roundPixels(m.height);
   font.base = ascender + s;
   font.lineHeight = std::max(height, ascender - descender) + 2 * s;
-  font.background = s > 0 ? spec.outline : spec.fillTop;
+  font.background = s > 0 ? recipe.outline : recipe.fillTop;
 
   // The gradient runs over the cap height, so digits and capitals get all of it.
   int capTop = ascender;
@@ -105,7 +105,7 @@ RenderedFont renderFont(const FontSpec& spec, const std::string& fontPath) {
   const float gradTop = float(font.base - capTop);
   const float gradSpan = std::max(1.0f, float(capTop));
 
-  for (uint32_t cp : spec.glyphs) {
+  for (uint32_t cp : recipe.glyphs) {
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0) throw RenderError("font file '" + fontPath + "' has no glyph for " + describe(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
@@ -140,18 +140,18 @@ RenderedFont renderFont(const FontSpec& spec, const std::string& fontPath) {
     g.rgba.resize(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) {
       float t = std::clamp((g.yoffset + y + 0.5f - gradTop) / gradSpan, 0.0f, 1.0f);
-      float fr = channel(spec.fillTop.r) + (channel(spec.fillBottom.r) - channel(spec.fillTop.r)) * t;
-      float fg = channel(spec.fillTop.g) + (channel(spec.fillBottom.g) - channel(spec.fillTop.g)) * t;
-      float fb = channel(spec.fillTop.b) + (channel(spec.fillBottom.b) - channel(spec.fillTop.b)) * t;
-      float fa = channel(spec.fillTop.a) + (channel(spec.fillBottom.a) - channel(spec.fillTop.a)) * t;
+      float fr = channel(recipe.fillTop.r) + (channel(recipe.fillBottom.r) - channel(recipe.fillTop.r)) * t;
+      float fg = channel(recipe.fillTop.g) + (channel(recipe.fillBottom.g) - channel(recipe.fillTop.g)) * t;
+      float fb = channel(recipe.fillTop.b) + (channel(recipe.fillBottom.b) - channel(recipe.fillTop.b)) * t;
+      float fa = channel(recipe.fillTop.a) + (channel(recipe.fillBottom.a) - channel(recipe.fillTop.a)) * t;
       for (int x = 0; x < w; ++x) {
         float af = fill[y * w + x] * fa;
-        float ao = line[y * w + x] * channel(spec.outline.a);
+        float ao = line[y * w + x] * channel(recipe.outline.a);
         // Fill over outline, in premultiplied form, then back to straight alpha.
         float a = af + ao * (1 - af);
-        float r = fr * af + channel(spec.outline.r) * ao * (1 - af);
-        float gg = fg * af + channel(spec.outline.g) * ao * (1 - af);
-        float b = fb * af + channel(spec.outline.b) * ao * (1 - af);
+        float r = fr * af + channel(recipe.outline.r) * ao * (1 - af);
+        float gg = fg * af + channel(recipe.outline.g) * ao * (1 - af);
+        float b = fb * af + channel(recipe.outline.b) * ao * (1 - af);
         uint8_t* px = &g.rgba[(size_t(y) * w + x) * 4];
         if (a <= 0) {
           px[0] = font.background.r;
@@ -172,13 +172,13 @@ RenderedFont renderFont(const FontSpec& spec, const std::string& fontPath) {
 
   if (FT_HAS_KERNING(face)) {
     std::vector<FT_UInt> indices;
-    for (uint32_t cp : spec.glyphs) indices.push_back(FT_Get_Char_Index(face, cp));
-    for (size_t i = 0; i < spec.glyphs.size(); ++i)
-      for (size_t j = 0; j < spec.glyphs.size(); ++j) {
+    for (uint32_t cp : recipe.glyphs) indices.push_back(FT_Get_Char_Index(face, cp));
+    for (size_t i = 0; i < recipe.glyphs.size(); ++i)
+      for (size_t j = 0; j < recipe.glyphs.size(); ++j) {
         FT_Vector delta;
         if (FT_Get_Kerning(face, indices[i], indices[j], FT_KERNING_DEFAULT, &delta) != 0) continue;
         int amount = roundPixels(delta.x);
-        if (amount != 0) font.kernings.push_back({spec.glyphs[i], spec.glyphs[j], amount});
+        if (amount != 0) font.kernings.push_back({recipe.glyphs[i], recipe.glyphs[j], amount});
       }
   }
   return font;

@@ -27,7 +27,7 @@ struct RenderedFont {
   std::string face;
   bool bold = false, italic = false;
   int size = 0, lineHeight = 0, base = 0;
-  std::vector<Glyph> glyphs;  // in the order of the spec's glyph list
+  std::vector<Glyph> glyphs;  // in the order of the recipe's glyph list
   std::vector<Kerning> kernings;
   Rgba background;            // colour of the page's empty pixels (alpha 0)
 };
@@ -37,6 +37,6 @@ class RenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-RenderedFont renderFont(const FontSpec& spec, const std::string& fontPath);
+RenderedFont renderFont(const FontSpec& recipe, const std::string& fontPath);
 
 }  // namespace fontgen

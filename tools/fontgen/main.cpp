@@ -63,16 +63,16 @@ int main(int argc, char** argv) {
       std::cerr << "fontgen: cannot open font list '" << listPath << "'\n";
       return 1;
     }
-    std::vector<fontgen::FontSpec> specs = fontgen::parseFontList(in, listPath);
+    std::vector<fontgen::FontSpec> recipes = fontgen::parseFontList(in, listPath);
 
-    for (const fontgen::FontSpec& spec : specs) {
-      const std::string where = listPath + ":" + std::to_string(spec.line) + ": ";
+    for (const fontgen::FontSpec& recipe : recipes) {
+      const std::string where = listPath + ":" + std::to_string(recipe.line) + ": ";
       std::vector<std::string> candidates;
-      if (spec.fontFile.find('/') != std::string::npos) {
-        candidates.push_back(spec.fontFile[0] == '/' ? spec.fontFile : dirOf(listPath) + "/" + spec.fontFile);
+      if (recipe.fontFile.find('/') != std::string::npos) {
+        candidates.push_back(recipe.fontFile[0] == '/' ? recipe.fontFile : dirOf(listPath) + "/" + recipe.fontFile);
       } else {
-        for (const std::string& dir : fontDirs) candidates.push_back(dir + "/" + spec.fontFile);
-        candidates.push_back(dirOf(listPath) + "/" + spec.fontFile);
+        for (const std::string& dir : fontDirs) candidates.push_back(dir + "/" + recipe.fontFile);
+        candidates.push_back(dirOf(listPath) + "/" + recipe.fontFile);
       }
       std::string fontPath;
       for (const std::string& c : candidates)
@@ -83,19 +83,19 @@ int main(int argc, char** argv) {
       if (fontPath.empty()) {
         std::string looked;
         for (const std::string& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
-        std::cerr << "fontgen: " << where << "font file '" << spec.fontFile << "' not found (looked at "
+        std::cerr << "fontgen: " << where << "font file '" << recipe.fontFile << "' not found (looked at "
                   << looked << ")\n";
         return 1;
       }
 
       try {
-        fontgen::RenderedFont font = fontgen::renderFont(spec, fontPath);
+        fontgen::RenderedFont font = fontgen::renderFont(recipe, fontPath);
         fontgen::PageSize page = fontgen::packGlyphs(font.glyphs, kSpacing);
         std::vector<uint8_t> png = fontgen::encodePng(fontgen::composePage(font, page), page.width, page.height);
-        outputs.push_back({outDir + "/" + spec.name + ".png", std::string(png.begin(), png.end())});
-        outputs.push_back({outDir + "/" + spec.name + ".fnt",
-                           fontgen::fntText(font, page, kSpacing, spec.name + ".png")});
-        summary.push_back(spec.name + ".fnt: " + std::to_string(font.glyphs.size()) + " glyphs on a " +
+        outputs.push_back({outDir + "/" + recipe.name + ".png", std::string(png.begin(), png.end())});
+        outputs.push_back({outDir + "/" + recipe.name + ".fnt",
+                           fontgen::fntText(font, page, kSpacing, recipe.name + ".png")});
+        summary.push_back(recipe.name + ".fnt: " + std::to_string(font.glyphs.size()) + " glyphs on a " +
                           std::to_string(page.width) + "x" + std::to_string(page.height) + " page");
       } catch (const std::exception& e) {
         std::cerr << "fontgen: " << where << e.what() << "\n";
