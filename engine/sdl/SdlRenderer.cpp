@@ -193,7 +193,12 @@ SdlRenderer::Mapping SdlRenderer::screenMapping(const Size& designSize) const {
 
 void SdlRenderer::applyMapping() {
     if (!_state->renderer) return;
-    if (_mapping.clip) {
+    if (!_clips.empty()) {
+        // an empty rectangle would switch SDL's clipping off; drawing is skipped instead
+        const Clip& c = _clips.back();
+        SDL_Rect clip{c.x, c.y, std::max(c.w, 1), std::max(c.h, 1)};
+        SDL_RenderSetClipRect(_state->renderer, &clip);
+    } else if (_mapping.clip) {
         SDL_Rect clip{_mapping.clipX, _mapping.clipY, _mapping.clipW, _mapping.clipH};
         SDL_RenderSetClipRect(_state->renderer, &clip);
     } else {
@@ -210,6 +215,37 @@ void SdlRenderer::beginFrame(const Size& designSize) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     _mapping = screenMapping(designSize);
+    _clips.clear();
+    applyMapping();
+}
+
+bool SdlRenderer::clippedAway() const { return !_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0); }
+
+void SdlRenderer::pushClip(const Rect& rect, const AffineTransform& transform) {
+    Rect out = _mapping.toOutput.concat(transform).apply(rect);
+    Clip c;
+    c.x = static_cast<int>(std::floor(out.getMinX()));
+    c.y = static_cast<int>(std::floor(out.getMinY()));
+    int right = static_cast<int>(std::ceil(out.getMaxX()));
+    int bottom = static_cast<int>(std::ceil(out.getMaxY()));
+    // within the clip around it, or the viewport on the screen
+    bool outer = !_clips.empty() || (_targets.empty() && _mapping.clip);
+    if (outer) {
+        Clip o = !_clips.empty() ? _clips.back() : Clip{_mapping.clipX, _mapping.clipY, _mapping.clipW, _mapping.clipH};
+        c.x = std::max(c.x, o.x);
+        c.y = std::max(c.y, o.y);
+        right = std::min(right, o.x + o.w);
+        bottom = std::min(bottom, o.y + o.h);
+    }
+    c.w = std::max(0, right - c.x);
+    c.h = std::max(0, bottom - c.y);
+    _clips.push_back(c);
+    applyMapping();
+}
+
+void SdlRenderer::popClip() {
+    if (_clips.empty()) return;
+    _clips.pop_back();
     applyMapping();
 }
 
@@ -217,6 +253,7 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
     SDL_Renderer* r = _state->renderer;
     if (!r || !cmd.texture || cmd.color.a == 0) return;
     if (!_targets.empty() && !_targets.back().sdlTexture) return;  // a target we could not make
+    if (clippedAway()) return;
     // The slot is a cache beside the pixels; the texture itself is never a const object.
     SDL_Texture* tex = textureFor(const_cast<Texture2D*>(cmd.texture), false);
     if (!tex) return;
@@ -269,6 +306,7 @@ void SdlRenderer::drawSolidRect(const Rect& rect, const AffineTransform& transfo
     SDL_Renderer* r = _state->renderer;
     if (!r || color.a == 0) return;
     if (!_targets.empty() && !_targets.back().sdlTexture) return;
+    if (clippedAway()) return;
     const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
                              {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
     AffineTransform toOutput = _mapping.toOutput.concat(transform);
@@ -299,6 +337,7 @@ void SdlRenderer::pushRenderTarget(Texture2D* target, bool clear, const Color4F&
     Target entry;
     entry.texture = target;
     entry.previous = _mapping;
+    entry.previousClips.swap(_clips);
     SDL_Texture* tex = (r && target) ? textureFor(target, true) : nullptr;
     entry.sdlTexture = tex;
     _targets.push_back(std::move(entry));
@@ -358,6 +397,7 @@ void SdlRenderer::popRenderTarget() {
         SDL_SetRenderTarget(r, _targets.empty() ? nullptr : outer);
     }
     _mapping = top.previous;
+    _clips.swap(top.previousClips);
     applyMapping();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Renderer.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -15,6 +16,13 @@ ScrollView::ScrollView() {
     _inner->setAnchorPoint(Vec2::ZERO);
     Node::addChild(_inner, 0);  // the base overload that adds; the others come back through ours
     setTouchEnabled(true);
+}
+
+void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransform) {
+    if (!isVisible()) return;
+    renderer->pushClip(Rect(Vec2::ZERO, getContentSize()), parentTransform.concat(getNodeToParentTransform()));
+    Widget::visit(renderer, parentTransform);
+    renderer->popClip();
 }
 
 void ScrollView::setContentSize(const Size& size) {

@@ -13,6 +13,7 @@
 #include "engine/Sprite.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/testing/Harness.h"
 #include "SdlTestSupport.h"
 
@@ -253,6 +254,50 @@ TEST_F(OffscreenScene, BitmapFontLabel) {
     EXPECT_TRUE(near(at(image, left + 14, bottom + 4), kRed));
     EXPECT_TRUE(near(at(image, left + 9, bottom + 4), kBlue)) << "the gap between the glyphs";
     EXPECT_TRUE(near(at(image, left + 4, bottom + 12), kBlue));
+}
+
+// A scroll view shows its container only inside its own rectangle, nested ones only where both overlap.
+TEST_F(OffscreenScene, ScrollViewsShowOnlyWhatLiesInsideThem) {
+    engine::ui::ScrollView* outer = engine::ui::ScrollView::create();
+    outer->setContentSize(engine::Size(100, 100));
+    outer->setInnerContainerSize(engine::Size(100, 300));
+    outer->setPosition(Vec2(50, 50));
+    scene->addChild(outer);
+    // red over the whole container and past its right edge
+    outer->addChild(engine::LayerColor::create(kRed, 200, 300));
+    // a smaller view inside, half out to the right, with yellow under it
+    engine::ui::ScrollView* inner = engine::ui::ScrollView::create();
+    inner->setContentSize(engine::Size(60, 40));
+    inner->setInnerContainerSize(engine::Size(200, 200));
+    inner->setPosition(Vec2(70, 220));  // the container's top 100 points show in the outer view
+    outer->addChild(inner, 1);
+    inner->addChild(engine::LayerColor::create(kYellow, 200, 200));
+
+    Image image = frame();
+    EXPECT_TRUE(near(at(image, 60, 60), kRed));
+    EXPECT_TRUE(near(at(image, 140, 140), kRed));
+    EXPECT_TRUE(near(at(image, 160, 100), kBlue)) << "right of the view";
+    EXPECT_TRUE(near(at(image, 100, 160), kBlue)) << "above the view";
+    EXPECT_TRUE(near(at(image, 100, 40), kBlue)) << "below the view";
+    EXPECT_TRUE(near(at(image, 140, 80), kYellow)) << "the inner view inside the outer one";
+    EXPECT_TRUE(near(at(image, 160, 80), kBlue)) << "the inner view outside the outer one";
+    EXPECT_TRUE(near(at(image, 140, 120), kRed)) << "above the inner view";
+
+
+    // a render texture drawn under a clip starts unclipped
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::RenderTexture* rt = engine::RenderTexture::create(40, 40);
+    ASSERT_NE(rt, nullptr);
+    engine::RefPtr<engine::LayerColor> green = engine::LayerColor::create(kGreen, 40, 40);
+    renderer->pushClip(engine::Rect(0, 0, 5, 5), engine::AffineTransform());
+    rt->beginWithClear(0, 0, 0, 0);
+    green->visit();
+    rt->end();
+    renderer->popClip();
+    const std::vector<uint8_t>& px = rt->getTexture()->getPixels();
+    size_t corner = (39 * 40 + 39) * 4;
+    EXPECT_EQ(px[corner + 1], 255);
+    EXPECT_EQ(px[corner + 3], 255);
 }
 
 TEST_F(OffscreenScene, TileMapLayersShowTheirTiles) {

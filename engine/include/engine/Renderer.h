@@ -35,6 +35,10 @@ public:
     // (bottom row first, as GL does; a sprite showing it is flipped vertically).
     virtual void pushRenderTarget(Texture2D* target, bool clear, const Color4F& clearColor) {}
     virtual void popRenderTarget() {}
+    // What is drawn between push and pop shows only inside `rect` (node space, its
+    // bounding box under `transform`). Clips nest; a render target starts unclipped.
+    virtual void pushClip(const Rect& rect, const AffineTransform& transform) {}
+    virtual void popClip() {}
 };
 
 // Headless: counts what it is asked to draw and keeps nothing.
@@ -44,7 +48,8 @@ public:
     void drawQuad(const QuadCommand&) override { ++quads; }
     void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override { ++rects; }
     void pushRenderTarget(Texture2D*, bool, const Color4F&) override { ++targets; }
-    unsigned long frames = 0, quads = 0, rects = 0, targets = 0;
+    void pushClip(const Rect&, const AffineTransform&) override { ++clips; }
+    unsigned long frames = 0, quads = 0, rects = 0, targets = 0, clips = 0;
 };
 
 }  // namespace engine

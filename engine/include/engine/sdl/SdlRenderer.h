@@ -39,6 +39,8 @@ public:
     void endFrame() override;
     void pushRenderTarget(Texture2D* target, bool clear, const Color4F& clearColor) override;
     void popRenderTarget() override;
+    void pushClip(const Rect& rect, const AffineTransform& transform) override;
+    void popClip() override;
 
     SDL_Renderer* getSdlRenderer() const;
     // What the output shows now (RGBA8, top row first).
@@ -56,14 +58,20 @@ private:
         bool clip = false;
         int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
     };
+    // An output rectangle in pixels (y down); empty when nothing may be drawn.
+    struct Clip {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
     struct Target {
         RefPtr<Texture2D> texture;
         SDL_Texture* sdlTexture = nullptr;
         Mapping previous;
+        std::vector<Clip> previousClips;
     };
 
     SDL_Texture* textureFor(Texture2D* texture, bool forTarget);
     void applyMapping();
+    bool clippedAway() const;
     Mapping screenMapping(const Size& designSize) const;
 
     std::shared_ptr<State> _state;
@@ -72,6 +80,7 @@ private:
     SDL_Surface* _surface;
     Size _designSize;
     Mapping _mapping;
+    std::vector<Clip> _clips;  // of the current output, innermost last
     std::vector<Target> _targets;
     unsigned long _uploads = 0;
 };

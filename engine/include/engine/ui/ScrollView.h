@@ -10,7 +10,7 @@ namespace ui {
 // container starts with its top-left corner at the view's top-left corner.
 // Touches that begin on a widget inside (a button) stay that widget's until the
 // finger has moved kDragThreshold points; then the view scrolls instead and
-// the widget does not click.
+// the widget does not click. What lies outside the view is not drawn.
 class ScrollView : public Widget {
 public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
@@ -30,6 +30,9 @@ public:
     // Moves the container to `position` (its lower-left corner in the view), kept within bounds.
     void setInnerContainerPosition(const Vec2& position);
     const Vec2& getInnerContainerPosition() const;
+
+    // Draws the container only inside the view's own rectangle.
+    void visit(Renderer* renderer, const AffineTransform& parentTransform) override;
 
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
