@@ -70,6 +70,17 @@ protected:
     Box* put(int row, int col, int type);
     void step(int frames = 1) { harness->step(frames); }
     void advance(float seconds) { harness->advance(seconds); }
+    // Steps until `done` holds; the seconds it took (the limit when it never does).
+    template <typename F>
+    float until(F done, float limit = 10) {
+        float t = 0;
+        for (; t < limit; t += 1.0f / 60) {
+            if (done()) return t;
+            step();
+        }
+        return t;
+    }
+    bool cascadeScheduled() const { return board->isScheduled("KernelGame::updateClear"); }
 
     std::unique_ptr<engine::testkit::Harness> harness;
     engine::RefPtr<engine::Node> host;  // a scene on screen holding the board

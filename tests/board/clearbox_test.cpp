@@ -13,7 +13,7 @@ namespace {
 
 class ClearBoxTest : public ClearTest {};
 
-class ClearCopyTest : public ClearPlayTest {
+class ClearCopyTest : public PlayTest {
 protected:
     // The copies flying in the heads-up display.
     std::vector<Node*> copies() const {

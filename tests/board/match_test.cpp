@@ -1,5 +1,5 @@
 // Match detection: shapes, clear order, specials, bonus, eggs, ice, stones, spoiled runs.
-#include "BoardFixture.h"
+#include "ClearFixture.h"
 
 using namespace engine;
 using namespace board_test;
@@ -8,19 +8,7 @@ namespace {
 
 class MatchTest : public BoardTest {
 protected:
-    // Marks as a picture: '1' for a piece marked for clearing, '.' at rest, '#' placeholder.
-    std::string marks() const {
-        std::string out;
-        int rows = static_cast<int>(board->getRow()), cols = static_cast<int>(board->getCol());
-        for (int r = rows - 1; r >= 0; --r) {
-            for (int c = 0; c < cols; ++c) {
-                Box* b = KernelGame::m_boxArr[r * 20 + c];
-                out += !b ? ' ' : b->getBoxType() == 8 ? '#' : b->getActionType() == 101 ? '1' : '.';
-            }
-            if (r) out += '\n';
-        }
-        return out;
-    }
+    std::string marks() const { return pieceMarks(board); }
 };
 
 struct ShapeCase {

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-class ObstaclePlayTest : public ClearPlayTest {};
+class ObstaclePlayTest : public PlayTest {};
 
 }  // namespace
 

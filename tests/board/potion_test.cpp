@@ -8,7 +8,7 @@ using namespace board_test;
 namespace {
 
 class PotionTest : public ClearTest {};
-class ExtraMovesTest : public ClearPlayTest {};
+class ExtraMovesTest : public PlayTest {};
 
 }  // namespace
 

@@ -34,15 +34,15 @@ struct Swap {
     bool target;
 };
 
-class ReplayTest : public ClearPlayTest {
+class ReplayTest : public PlayTest {
 protected:
     void SetUp() override {
-        ClearPlayTest::SetUp();
+        PlayTest::SetUp();
         purchase::resetEconomyState();
         purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
     }
     void TearDown() override {
-        ClearPlayTest::TearDown();
+        PlayTest::TearDown();
         purchase::resetEconomyState();
     }
 

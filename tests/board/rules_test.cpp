@@ -15,7 +15,7 @@ protected:
     }
 };
 
-class RulesPlayTest : public ClearPlayTest {};
+class RulesPlayTest : public PlayTest {};
 
 }  // namespace
 

@@ -9,7 +9,7 @@ using namespace board_test;
 
 namespace {
 
-class SweepTest : public ClearPlayTest {
+class SweepTest : public PlayTest {
 protected:
     // The round as the controller hands it over: won, status 20, with `moves` left.
     void startSweep(const BoardSpec& plan, int moves) {

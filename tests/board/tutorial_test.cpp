@@ -13,7 +13,7 @@ using namespace board_test;
 
 namespace {
 
-class TutorialTest : public ClearPlayTest {
+class TutorialTest : public PlayTest {
 protected:
     // A tutorial file of our own, found before the shipped one.
     void writeTips(const std::string& json) {

@@ -21,15 +21,15 @@ protected:
     }
 };
 
-class WormRoundTest : public ClearPlayTest {
+class WormRoundTest : public PlayTest {
 protected:
     void SetUp() override {
-        ClearPlayTest::SetUp();
+        PlayTest::SetUp();
         purchase::resetEconomyState();
         purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
     }
     void TearDown() override {
-        ClearPlayTest::TearDown();
+        PlayTest::TearDown();
         purchase::resetEconomyState();
     }
 };
