@@ -8,6 +8,7 @@
 
 #include "GameScene.h"
 #include "Level.h"
+#include "RoundState.h"
 #include "StageFileUtils.h"
 #include "Utils.h"
 #include "engine/Director.h"
@@ -292,20 +293,10 @@ GameScene* PlayTest::openMap(const BoardSpec& plan, const std::string& map, int 
 }
 
 void PlayTest::openLevel(int n) {
-    Level* level = Level::getLevels()[n - 1];
-    ASSERT_NE(level, nullptr);
-    char key[40];
-    std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", n);
-    TopGame::m_star = StageFileUtils::getIntegerDataFromSD(key, 0);
-    TopGame::m_level = TopGame::m_last_play_level = n;
-    TopGame::m_battle = n % 10 == 0;
-    TopGame::m_show_num = level->showNum;
-    TopGame::m_show = level->show;
-    TopGame::m_target_num = level->targetNum;
-    TopGame::m_targets = level->targets;
-    scores.assign(level->targetNum, 0);
+    ASSERT_TRUE(fillRoundState(n));
+    // the tests read the credits through the fixture's own buffer
+    scores.assign(static_cast<size_t>(TopGame::m_target_num) + 1, 0);
     TopGame::m_scores = scores.data();
-    TopGame::m_moves = TopGame::m_init_moves = level->moves;
     if (screen) screen->removeFromParent();
     screen = GameScene::create();
     host->addChild(screen);
