@@ -56,6 +56,12 @@ void AppDelegate::applicationDidEnterBackground()
     purchaseAPI::enterBackGround();
 }
 
+void AppDelegate::endApplication()
+{
+    purchaseAPI::enterBackGround();
+    engine::Director::getInstance()->end();
+}
+
 void AppDelegate::applicationWillEnterForeground()
 {
     engine::Director::getInstance()->startAnimation();

@@ -13,6 +13,10 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void initGLContextAttrs() override;
+
+    // The one way out of the game (home screen, exit promotion, window close):
+    // stores what going to the background stores, then ends the frame loop.
+    static void endApplication();
 };
 
 #endif
