@@ -1,15 +1,46 @@
 #ifndef QUILL_BUYGOLDSCENE_H
 #define QUILL_BUYGOLDSCENE_H
 
+#include <string>
+
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 
-// TEMPORARY: the coin shop until it is built: an empty scene that pops itself on a tap.
+// The coin shop: five packs sold by the host's store. A pack tap asks the host to sell
+// it and leaves the shop open; the coins arrive with the host's answer
+// (MyJniHelper::responseBuyResult). Pushed over its opener, popped by its close button.
 class BuyGoldScene : public engine::Layer {
 public:
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(BuyGoldScene)
+    ~BuyGoldScene() override;
     bool init() override;
+    void update(float dt) override;
+
+    void menuBuy0Callback(engine::Ref* sender);
+    void menuBuy1Callback(engine::Ref* sender);
+    void menuBuy2Callback(engine::Ref* sender);
+    void menuBuy3Callback(engine::Ref* sender);
+    void menuBuy4Callback(engine::Ref* sender);
+    void menuCloseCallback(engine::Ref* sender);
+    void buyGold(std::string productId);
+
+    // Wired to no control: crediting here beside the host's answer would pay twice
+    // (and by the other table, buyGoldNum).
+    void seltResultHandle(bool ok);
+    void menuClickFacebookCallback(engine::Ref* sender);
+    void menuClickTwitterCallback(engine::Ref* sender);
+
+    static constexpr int kPacks = 5;
+    static int buyGoldIndex;
+    static const char* const buyGoldId[kPacks];
+    static const int buyGoldNum[kPacks];
+    static const int buyGoldPrice[kPacks];
+
+private:
+    void buyPack(engine::Ref* sender, int index);
+    // Once the close has started every further tap is ignored, so it pops only once.
+    bool m_closing = false;
 };
 
 #endif

@@ -55,6 +55,19 @@ std::string describe(const std::vector<engine::HostValue>& args)
 
 } // namespace
 
+bool DesktopHost::parseStoreAnswer(const std::string& text, StoreAnswer& out)
+{
+    if (text == "buy")
+        out = StoreAnswer::BUY;
+    else if (text == "decline")
+        out = StoreAnswer::DECLINE;
+    else if (text == "cancel")
+        out = StoreAnswer::CANCEL;
+    else
+        return false;
+    return true;
+}
+
 DesktopHost::~DesktopHost()
 {
     joinAnswers();
@@ -76,12 +89,14 @@ void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method, con
 {
     engine::log("host: %s%s(%s)", method.methodName.c_str(), method.signature.c_str(), describe(args).c_str());
     if (method.methodName == "buyProp" && !args.empty()) {
-        // Every desktop purchase goes through.
         std::string product = args[0].s;
-        answer([product]() {
+        const bool ok = _storeAnswer == StoreAnswer::BUY;
+        engine::log("store: %s %s", product.c_str(),
+                    ok ? "bought" : _storeAnswer == StoreAnswer::DECLINE ? "declined" : "cancelled by the player");
+        answer([product, ok]() {
             JNIEnv env;
             jstring id = env.NewStringUTF(product.c_str());
-            Java_com_velko_BillingControl_reponseBuyResult(&env, nullptr, id, 1);
+            Java_com_velko_BillingControl_reponseBuyResult(&env, nullptr, id, ok ? 1 : 0);
             env.DeleteLocalRef(id);
         });
     } else if (method.methodName == "shareGameToFaceBook" && !args.empty() && args[0].i > 0) {

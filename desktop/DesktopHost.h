@@ -12,7 +12,15 @@
 
 class DesktopHost : public engine::HostPlatform {
 public:
+    // How the store answers a coin purchase: every answer comes from the host's thread.
+    enum class StoreAnswer { BUY, DECLINE, CANCEL };
+
     ~DesktopHost() override;
+
+    void setStoreAnswer(StoreAnswer answer) { _storeAnswer = answer; }
+    StoreAnswer getStoreAnswer() const { return _storeAnswer; }
+    // "buy", "decline" or "cancel"; false for anything else.
+    static bool parseStoreAnswer(const std::string& text, StoreAnswer& out);
 
     bool hasStaticMethod(const std::string& className, const std::string& methodName,
                          const std::string& signature) override;
@@ -24,6 +32,7 @@ public:
 private:
     void answer(std::function<void()> work);
 
+    StoreAnswer _storeAnswer = StoreAnswer::BUY;
     std::mutex _mutex;
     std::vector<std::thread> _answers;
 };

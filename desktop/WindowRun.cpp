@@ -1,15 +1,17 @@
 #include "WindowRun.h"
 
 #include "LevelStart.h"
+#include "ScreenStart.h"
 #include "engine/sdl/DesktopApp.h"
 
-int runWindowed(engine::Application* app, int level)
+int runWindowed(engine::Application* app, int level, const std::string& screen)
 {
     engine::sdl::AppHooks hooks;
-    hooks.launch = [app, level]() {
+    hooks.launch = [app, level, screen]() {
         app->applicationDidFinishLaunching();
-        if (level)
-            startLevelDirectly(level);
+        bool started = level && startLevelDirectly(level);
+        if (!screen.empty())
+            openScreenDirectly(screen, started);
     };
     hooks.onBackground = [app]() { app->applicationDidEnterBackground(); };
     hooks.onForeground = [app]() { app->applicationWillEnterForeground(); };

@@ -13,6 +13,7 @@
 
 #include "DesktopHost.h"
 #include "LevelStart.h"
+#include "ScreenStart.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -34,17 +35,24 @@ struct Options {
     int width = 0;
     int height = 0;
     int level = 0;
+    std::string screen;
+    DesktopHost::StoreAnswer store = DesktopHost::StoreAnswer::BUY;
 };
 
 void usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
+                 "                 [--screen coins|lives|settings] [--store buy|decline|cancel]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
-                 "  --level N           start the round of level N (1 to 100) at once\n");
+                 "  --level N           start the round of level N (1 to 100) at once\n"
+                 "  --screen NAME       open the coin shop, the lives shop or the settings at once\n"
+                 "                      (over the level's play screen with --level)\n"
+                 "  --store ANSWER      how the store answers coin purchases: buy (default),\n"
+                 "                      decline or cancel (each from the store's own thread)\n");
 }
 
 bool parseSize(const char* text, int& w, int& h)
@@ -64,7 +72,7 @@ int parse(int argc, char** argv, Options& o)
             return 1;
         }
         if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
-                          arg != "--level")) {
+                          arg != "--level" && arg != "--screen" && arg != "--store")) {
             std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
                          arg.c_str());
             usage(stderr);
@@ -84,6 +92,19 @@ int parse(int argc, char** argv, Options& o)
             o.resources = value;
         } else if (arg == "--writable") {
             o.writable = value;
+        } else if (arg == "--screen") {
+            if (!isScreenName(value)) {
+                std::fprintf(stderr, "quillonde: --screen wants coins, lives or settings, not '%s'\n", value);
+                usage(stderr);
+                return 2;
+            }
+            o.screen = value;
+        } else if (arg == "--store") {
+            if (!DesktopHost::parseStoreAnswer(value, o.store)) {
+                std::fprintf(stderr, "quillonde: --store wants buy, decline or cancel, not '%s'\n", value);
+                usage(stderr);
+                return 2;
+            }
         } else if (arg == "--level") {
             char* end = nullptr;
             long level = std::strtol(value, &end, 10);
@@ -156,6 +177,7 @@ int main(int argc, char** argv)
                 files->getWritablePath().c_str());
 
     auto host = std::make_shared<DesktopHost>();
+    host->setStoreAnswer(options.store);
     engine::HostBridge::setHost(host);
 
     std::vector<int> attrs = engine::startHostApplication(&engine_android_app_init);
@@ -180,10 +202,12 @@ int main(int argc, char** argv)
         app->applicationDidFinishLaunching();
         if (options.level && !startLevelDirectly(options.level))
             return 1;
+        if (!options.screen.empty())
+            openScreenDirectly(options.screen, options.level != 0);
         rc = runHeadless(options.seconds, app);
     } else {
 #ifdef QUILL_WITH_SDL
-        rc = runWindowed(app, options.level);
+        rc = runWindowed(app, options.level, options.screen);
 #else
         engine::log("quillonde: built without the desktop window; run with --headless SECONDS");
         rc = 1;

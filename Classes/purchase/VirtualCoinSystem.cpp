@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "purchase/CoinShop.h"
 #include "purchase/StageFileUtils.h"
 
 namespace purchase {
@@ -75,7 +76,8 @@ engine::Scene* VirtualCoinSystem::creatCoinShop(const std::string& kind)
     auto it = _coinSceneMap.find(kind);
     if (it == _coinSceneMap.end())
         return nullptr;
-    // TEMPORARY: the data-driven coin shop refreshes its coin label here once it exists.
+    if (auto* shop = dynamic_cast<CoinShop*>(it->second->getChildByTag(CoinShop::kShopTag)))
+        shop->updateCoinLabel();
     return it->second.get();
 }
 

@@ -322,6 +322,12 @@ float purchaseAPI::getPropPrice(std::string name)
 
 void purchaseAPI::sayPropSailResult(std::string purchaseKey, bool ok)
 {
+    if (g_mainThreadKnown && std::this_thread::get_id() != g_mainThread) {
+        // A store answers on its own thread; the shop polling for it lives on the main one.
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [purchaseKey, ok]() { purchaseAPI::sayPropSailResult(purchaseKey, ok); });
+        return;
+    }
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     purchasebuy::sayPropSailResult(purchaseKey, ok);
 }

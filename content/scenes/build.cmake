@@ -3,7 +3,9 @@
 file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.json)
 set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas/ui.plist
                  ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt
-                 ${QUILL_RESOURCES}/font/num2.fnt)
+                 ${QUILL_RESOURCES}/font/num2.fnt
+                 # the shops and the settings dialog load their own sheet
+                 ${QUILL_RESOURCES}/altas/shops.plist ${QUILL_RESOURCES}/font/zimu.fnt)
 foreach(scene_source ${SCENE_SOURCES})
   get_filename_component(scene_name ${scene_source} NAME_WE)
   set(scene_out ${QUILL_RESOURCES}/scenes/${scene_name}.csb)
@@ -12,7 +14,8 @@ foreach(scene_source ${SCENE_SOURCES})
     # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
     set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
                     --root ${QUILL_RESOURCES} --search scenes --search altas --search font
-                    --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist ${scene_name}.csb)
+                    --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist --sheet shops.plist
+                    ${scene_name}.csb)
   endif()
   add_custom_command(
     OUTPUT ${scene_out}
