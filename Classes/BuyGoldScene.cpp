@@ -65,12 +65,12 @@ bool BuyGoldScene::init()
     if (Node* panel = Utils::seekNodeByName(root, "buy_cion_bg"))
         panel->setScale(VisibleRect::getScale());
 
-    shop::onClick("BuyGoldScene", root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); });
-    shop::onClick("BuyGoldScene", root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); });
-    shop::onClick("BuyGoldScene", root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); });
-    shop::onClick("BuyGoldScene", root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); });
-    shop::onClick("BuyGoldScene", root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); });
-    shop::onClick("BuyGoldScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
+    shop::wireButton("BuyGoldScene", root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); });
+    shop::wireButton("BuyGoldScene", root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); });
+    shop::wireButton("BuyGoldScene", root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); });
+    shop::wireButton("BuyGoldScene", root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); });
+    shop::wireButton("BuyGoldScene", root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); });
+    shop::wireButton("BuyGoldScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
 
     shop::popIn(root);
     root->runAction(Sequence::create(DelayTime::create(0.2f), CallFuncN::create([](Node* r) {

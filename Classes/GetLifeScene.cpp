@@ -70,11 +70,11 @@ bool GetLifeScene::init()
     if (Node* panel = Utils::seekNodeByName(root, "buy_life_bg"))
         panel->setScale(VisibleRect::getScale());
 
-    shop::onClick("GetLifeScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
-    shop::onClick("GetLifeScene", root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); });
-    shop::onClick("GetLifeScene", root, "btn_buy_nolimit",
+    shop::wireButton("GetLifeScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
+    shop::wireButton("GetLifeScene", root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); });
+    shop::wireButton("GetLifeScene", root, "btn_buy_nolimit",
                   [this](Ref* s) { menuBuyLifeCallback(s, kUnlimitedLife); });
-    shop::onClick("GetLifeScene", root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); });
+    shop::wireButton("GetLifeScene", root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); });
 
     if (Node* badge = Utils::seekNodeByName(root, "life_10life"))
         badge->setVisible(purchaseAPI::getCurMaxLivesSpace() == 5);

@@ -100,21 +100,21 @@ bool SettingScene::init()
         panel->setScale(scale);
 
     auto music = [this](Ref* s) { menuMusicMenuCallback(s); };
-    m_bt_music_on = shop::onClick("SettingScene", root, "bt_setting_on_00", music);
-    m_bt_music_off = shop::onClick("SettingScene", root, "bt_setting_off_00", music);
+    m_bt_music_on = shop::wireButton("SettingScene", root, "bt_setting_on_00", music);
+    m_bt_music_off = shop::wireButton("SettingScene", root, "bt_setting_off_00", music);
     show(m_bt_music_on, m_bt_music_off, UserInfo::getMusic());
 
     auto sound = [this](Ref* s) { menuSoundMenuCallback(s); };
-    m_bt_sound_on = shop::onClick("SettingScene", root, "bt_setting_on_01", sound);
-    m_bt_sound_off = shop::onClick("SettingScene", root, "bt_setting_off_01", sound);
+    m_bt_sound_on = shop::wireButton("SettingScene", root, "bt_setting_on_01", sound);
+    m_bt_sound_off = shop::wireButton("SettingScene", root, "bt_setting_off_01", sound);
     show(m_bt_sound_on, m_bt_sound_off, UserInfo::getSound());
 
     auto notification = [this](Ref* s) { menuNotificationMenuCallback(s); };
-    m_bt_notification_on = shop::onClick("SettingScene", root, "bt_setting_on_02", notification);
-    m_bt_notification_off = shop::onClick("SettingScene", root, "bt_setting_off_02", notification);
+    m_bt_notification_on = shop::wireButton("SettingScene", root, "bt_setting_on_02", notification);
+    m_bt_notification_off = shop::wireButton("SettingScene", root, "bt_setting_off_02", notification);
     show(m_bt_notification_on, m_bt_notification_off, UserInfo::getNotification());
 
-    shop::onClick("SettingScene", root, "bt_cancel", [this](Ref* s) { menuCloseCallback(s); });
+    shop::wireButton("SettingScene", root, "bt_cancel", [this](Ref* s) { menuCloseCallback(s); });
 
     root->setTag(kRootTag);
     shop::popIn(root);

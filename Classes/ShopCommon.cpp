@@ -32,7 +32,7 @@ void press(engine::Ref* sender)
         node->runAction(action);
 }
 
-engine::ui::Widget* onClick(const char* screen, engine::Node* root, const char* name,
+engine::ui::Widget* wireButton(const char* screen, engine::Node* root, const char* name,
                             std::function<void(engine::Ref*)> handler)
 {
     auto* widget = dynamic_cast<engine::ui::Widget*>(Utils::seekNodeByName(root, name));

@@ -25,7 +25,7 @@ void playSound(const char* file);
 void press(engine::Ref* sender);
 // Finds a widget below `root` and gives it the click handler; null (logged with the
 // screen's name) when the scene file lacks it.
-engine::ui::Widget* onClick(const char* screen, engine::Node* root, const char* name,
+engine::ui::Widget* wireButton(const char* screen, engine::Node* root, const char* name,
                             std::function<void(engine::Ref*)> handler);
 // The pop-in of a dialog's scene-file root: from scale 0.1, with "popup.mp3". The action
 // carries kPopInTag, so a close can stop it instead of fighting it.

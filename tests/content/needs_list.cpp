@@ -106,6 +106,11 @@ const std::vector<Need>& resources() {
       // Boards, the level table, the tutorial texts and the economy configuration.
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
+      // The coin shop, the lives shop and the settings dialog: their own sheet, the level
+      // backgrounds behind them, their sounds.
+      sheet("shops.plist"), picture("bg_m1.jpg"), picture("bg_m2.jpg"), picture("bg_m3.jpg"),
+      picture("bg_m4.jpg"), picture("bg_m5.jpg"), sound("bgm.mp3"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
@@ -132,6 +137,15 @@ const std::vector<SceneNeeds>& scenes() {
       {"title_failed.csb", {}, {"girl_cry"}},
       {"title_success.csb", {}, {}},
       {"teach.csb", {}, {}},
+      // The coin shop, the lives shop and the settings dialog.
+      {"BuyGoldScene.csb", {{"buy_cion_bg", {}}, {"bt_cion_0%d", {"1..5"}}, {"btn_close", {}}}, {}},
+      {"BuyLifeScene.csb",
+       {{"buy_life_bg", {}}, {"btn_close", {}}, {"btn_buy_max", {}}, {"btn_buy_nolimit", {}}, {"btn_buy_10life", {}},
+        {"life_10life", {}}},
+       {}},
+      {"SettingScene.csb",
+       {{"setting_bg", {}}, {"bt_setting_on_0%d", {"0..2"}}, {"bt_setting_off_0%d", {"0..2"}}, {"bt_cancel", {}}},
+       {}},
   };
   return list;
 }

@@ -21,6 +21,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new engine, store and economy within the same test (for tables of cases).
+    void fresh()
+    {
+        TearDown();
+        SetUp();
+    }
     // Starts the economy; `configJson` replaces the shipped configuration when given.
     void startEconomy(const std::string& configJson = "");
     // The shipped economy configuration (readable JSON).
