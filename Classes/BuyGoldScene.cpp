@@ -38,6 +38,7 @@ bool BuyGoldScene::init()
 {
     if (!Layer::init())
         return false;
+    setName("BuyGoldScene");
     shop::loadSheet();
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = Director::getInstance()->getVisibleOrigin();

@@ -46,6 +46,7 @@ bool GetLifeScene::init()
 {
     if (!Layer::init())
         return false;
+    setName("GetLifeScene");
     shop::loadSheet();
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = Director::getInstance()->getVisibleOrigin();

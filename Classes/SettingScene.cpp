@@ -67,6 +67,7 @@ bool SettingScene::init()
 {
     if (!Layer::init())
         return false;
+    setName("SettingScene");
     shop::loadSheet();
     Size size = Director::getInstance()->getVisibleSize();
     Vec2 origin = Director::getInstance()->getVisibleOrigin();

@@ -254,8 +254,8 @@ TEST_F(EndRoundTest, ShortOfCoinsOpensTheShopAndKeepsTheOffer) {
     EXPECT_EQ(runningLayer(), "BuyGoldScene");
     EXPECT_EQ(coins(), 10);
     purchaseAPI::rewardCoins("coins", 500);
-    harness->tap(Vec2(400, 640));  // the shop closes itself
-    step(3);
+    tapWidget(Director::getInstance()->getRunningScene(), "btn_close");  // the shop closes itself
+    advance(0.5f);
     EXPECT_EQ(top->m_buy_panel, panel.get());
     auto* gold = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(panel, "txt_gold"));
     EXPECT_EQ(gold->getString(), "10");  // read once, when the offer opened
