@@ -94,6 +94,17 @@ TEST_F(CoinShopTest, ClosePopsAfterThreeTenthsOfASecondAndOnlyOnce)
     EXPECT_EQ(running(), base.get());
 }
 
+TEST_F(CoinShopTest, TwoClosesEndingInOneLongFramePopOnce)
+{
+    tap("btn_close");
+    harness->step(1, 0.1f);
+    tap("btn_close");
+    harness->step(1, 2.0f);  // a stall: every pending completion lands in this frame
+    harness->step(2);
+    EXPECT_EQ(scenes(), 1u);
+    EXPECT_FALSE(Director::getInstance()->isEnded());
+}
+
 TEST_F(CoinShopTest, APackTapAfterTheCloseStartedBuysNothing)
 {
     tap("btn_close");

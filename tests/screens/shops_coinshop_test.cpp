@@ -33,7 +33,7 @@ ValueMap element(std::initializer_list<std::pair<const char*, Value>> members)
 Value button(const char* pos, const char* key, const char* purchaseKey = nullptr, int count = 0)
 {
     ValueMap m = element({{"pos", Value(pos)}, {"type", Value("button")}, {"hasChild", Value(false)},
-                          {"picName", Value("shop_pack.png")}, {"buttonKey", Value(key)}});
+                          {"picName", Value("shops_pack.png")}, {"buttonKey", Value(key)}});
     if (purchaseKey) {
         m["purchaseKey"] = Value(purchaseKey);
         m["count"] = Value(count);
@@ -57,7 +57,7 @@ ValueMap smallTree()
     ValueMap inside;
     inside["caption"] = label("{10, 10}", "static", "GOLD");
     ValueMap picture = element({{"pos", Value("{100, 800}")}, {"type", Value("picture")}, {"hasChild", Value(true)},
-                                {"picName", Value("shop_coins_1.png")}});
+                                {"picName", Value("shops_coins_1.png")}});
     picture["child"] = Value(inside);
     ValueMap children;
     children["close"] = button("{560, 820}", "close");
@@ -67,7 +67,7 @@ ValueMap smallTree()
     children["title"] = label("{320, 760}", "static", "SHOP");
     children["coin_pic"] = Value(picture);
     ValueMap bg;
-    bg["picName"] = Value("shop_panel.png");
+    bg["picName"] = Value("shops_panel.png");
     bg["child"] = Value(children);
     ValueMap tree;
     tree["bg"] = Value(bg);
@@ -230,9 +230,9 @@ TEST_F(DataShopTest, MalformedElementsAreLeftOutByName)
     ValueMap tree = smallTree();
     ValueMap& children = tree["bg"].asValueMap()["child"].asValueMap();
     children["no_pos"] = Value(element({{"type", Value("picture")}, {"hasChild", Value(false)},
-                                        {"picName", Value("shop_coins_2.png")}}));
+                                        {"picName", Value("shops_coins_2.png")}}));
     children["bad_pos"] = Value(element({{"pos", Value("{12 40")}, {"type", Value("picture")},
-                                         {"hasChild", Value(false)}, {"picName", Value("shop_coins_2.png")}}));
+                                         {"hasChild", Value(false)}, {"picName", Value("shops_coins_2.png")}}));
     children["slider"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("slider")}, {"hasChild", Value(false)}}));
     children["no_frame"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("picture")},
                                           {"hasChild", Value(false)}, {"picName", Value("nowhere.png")}}));
@@ -242,7 +242,7 @@ TEST_F(DataShopTest, MalformedElementsAreLeftOutByName)
                                            {"labelScale", Value(1.0f)}, {"labelType", Value("marquee")},
                                            {"labelName", Value("font3.fnt")}}));
     children["lost_child"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("picture")},
-                                            {"hasChild", Value(true)}, {"picName", Value("shop_coins_2.png")}}));
+                                            {"hasChild", Value(true)}, {"picName", Value("shops_coins_2.png")}}));
     RefPtr<Scene> scene = make(tree);
     CoinShop* s = shopOf(scene);
     s->initUI();

@@ -8,7 +8,9 @@
 
 #include "BuyGoldScene.h"
 #include "GetLifeScene.h"
+#include "Utils.h"
 #include "engine/Director.h"
+#include "engine/Transition.h"
 #include "purchase/LifeSystem.h"
 #include "purchase/purchaseAPI.h"
 #include "screens/shops_fixture.h"
@@ -199,6 +201,23 @@ TEST_F(LivesShopTest, CloseClicksWithoutThePressAndPopsOnceAfterThreeTenths)
     EXPECT_EQ(scenes(), 1u);
     EXPECT_FALSE(Director::getInstance()->isEnded());
     EXPECT_TRUE(callsTo("gamePropUse").empty()) << "the offer tap after the close did nothing";
+}
+
+TEST_F(LivesShopTest, OffersWobbleAroundTheirOwnScaleAfterAFifthOfASecond)
+{
+    startEconomy();
+    Scene* scene = GetLifeScene::createScene();
+    Node* offer = Utils::seekNodeByName(scene, "btn_buy_nolimit");
+    ASSERT_NE(offer, nullptr);
+    offer->setScale(0.8f);
+    Director::getInstance()->pushScene(TransitionFade::create(0, scene));
+    harness->step(10);
+    EXPECT_FLOAT_EQ(offer->getScaleX(), 0.8f);
+    harness->step(6);
+    EXPECT_NE(offer->getScaleX(), offer->getScaleY());
+    harness->advance(0.5f);
+    EXPECT_FLOAT_EQ(offer->getScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(offer->getScaleY(), 0.8f);
 }
 
 TEST_F(LivesShopTest, TwoOfferTapsInOneFrameOpenOneCoinShop)
