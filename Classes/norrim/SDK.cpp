@@ -457,14 +457,8 @@ void SDK::configAnswer(engine::network::HttpResponse* response)
         return;
     }
     const std::vector<char>* data = response->getResponseData();
-    std::string body(data->begin(), data->end());
-    engine::RefPtr<AdModel> probe[kMaxAds];
-    ConfigRead read;
-    if (!readConfiguration(body, "the downloaded configuration", false, probe, read)) {
-        configFailed("unusable configuration");
-        return;
-    }
-    m_pending_config = std::move(body);
+    // Checked by loadAds before anything of it is used or kept.
+    m_pending_config.assign(data->begin(), data->end());
     loadAds(ad_ver);
 }
 

@@ -86,6 +86,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     // A configuration request or pictures are on their way.
     bool isBusy() const { return m_config_in_flight || !m_picture_tags.empty(); }
+    // Configuration answers (or their pictures) that failed in this run.
+    int failedLoads() const { return m_failed_loads; }
 
     // ---- promotion views ----
     void showBanner(engine::Node* node);
