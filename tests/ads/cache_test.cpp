@@ -108,6 +108,8 @@ struct BadConfig {
     std::function<HttpAnswer(const std::string& good)> answer;
 };
 
+void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
+
 class BadConfigTest : public CacheTest, public ::testing::WithParamInterface<BadConfig> {};
 
 TEST_P(BadConfigTest, KeepsTheOldCacheAndBacksOff)
@@ -189,6 +191,8 @@ struct BadPicture {
     const char* name;
     std::function<HttpAnswer()> answer;
 };
+
+void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
 
 class BadPictureTest : public CacheTest, public ::testing::WithParamInterface<BadPicture> {};
 
@@ -285,6 +289,16 @@ TEST_F(CacheTest, ARunStopsAskingAfterItsTriesAreSpent)
     EXPECT_TRUE(h->logged("no more requests in this run"));
 }
 
+TEST_F(CacheTest, TemporaryFilesOfARunThatDiedAreRemovedAtTheStart)
+{
+    for (const char* name : {"ad_icon_x.png.part", "cf_quillonde123456.json.part", "notes.part"})
+        std::ofstream(cacheDir() + name) << "half";
+    startRun();
+    EXPECT_FALSE(exists(cacheDir() + "ad_icon_x.png.part"));
+    EXPECT_FALSE(exists(cacheDir() + "cf_quillonde123456.json.part"));
+    EXPECT_TRUE(exists(cacheDir() + "notes.part"));  // not the client's
+}
+
 TEST_F(CacheTest, AnEmptyTableCountsAsLoaded)
 {
     serve(1, {});
@@ -354,6 +368,8 @@ struct Mistyped {
     bool hasExit;  // the exit picture pair survived
 };
 
+void PrintTo(const Mistyped& c, std::ostream* os) { *os << c.name; }
+
 class MistypedTest : public CacheTest, public ::testing::WithParamInterface<Mistyped> {};
 
 TEST_P(MistypedTest, SkipsTheEntryOrThePicture)
@@ -411,6 +427,8 @@ struct Scale {
     const char* text;
     int expected;
 };
+
+void PrintTo(const Scale& c, std::ostream* os) { *os << c.text; }
 
 class AdScaleTest : public CacheTest, public ::testing::WithParamInterface<Scale> {};
 

@@ -141,6 +141,8 @@ struct Rotating {
     void (SDK::*show)(engine::Node*, const engine::Vec2&);
 };
 
+void PrintTo(const Rotating& r, std::ostream* os) { *os << r.name; }
+
 class RotationTest : public ViewsTest, public ::testing::WithParamInterface<Rotating> {};
 
 TEST_P(RotationTest, TurnsOverTheFreshTableAndWrapsFromAnySlot)
