@@ -121,13 +121,15 @@ void SDK::updateBannerImage(engine::Node* node)
         --m_banner_wait;
     if (m_banner_wait > 0)
         return;
-    if (m_banner_next < 0 || m_banner_next >= kMaxAds)
-        return;
     engine::log("updateBannerImage......");
 
+    // Past the last slot (after a full table) counts as an empty slot, so the rotation goes on.
     m_banner_cur = m_banner_next;
-    AdModel* ad = m_ads[m_banner_next];
-    ++m_banner_next;
+    AdModel* ad = nullptr;
+    if (m_banner_next >= 0 && m_banner_next < kMaxAds) {
+        ad = m_ads[m_banner_next];
+        ++m_banner_next;
+    }
     if (!ad) {
         m_banner_next = 0;
         if (showAdmobBanner()) {
@@ -179,10 +181,7 @@ void SDK::showExit(engine::Node* node)
     if (status == 1)
         return;
     status = 1;
-    if (m_exit_next < 0 || m_exit_next >= kMaxAds) {
-        status = 0;
-        return;
-    }
+    // The slot comes from "exit_num" on every try; one outside the table wraps in pick().
     for (int t = 1;; ++t) {
         engine::log("findCount..............%d,%d", t, m_exit_next);
         if (t > ad_length + 10) {
@@ -362,10 +361,7 @@ void SDK::showAd()
         status = 0;
         return;
     }
-    if (m_full_next < 0 || m_full_next >= kMaxAds) {
-        status = 0;
-        return;
-    }
+    // A slot outside the table (past a full one) wraps in pick() rather than ending the rotation.
     AdModel* ad = pick(m_ads, m_full_next, m_full_cur);
     if (!ad) {
         engine::log("ad not found");

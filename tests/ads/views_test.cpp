@@ -435,17 +435,36 @@ TEST_F(ViewsTest, FullScreenPromotionIsASceneOfItsOwn)
     EXPECT_FALSE(director->isEnded());
 }
 
-TEST_F(ViewsTest, FullScreenWithASlotOutsideTheTableShowsNothing)
+TEST_F(ViewsTest, AFullTableKeepsEveryRotationGoing)
 {
-    load(apps({every()}));
-    size_t scenes = engine::Director::getInstance()->getSceneCount();
-    for (int bad : {50, -1, INT_MAX}) {
+    std::vector<std::vector<int>> kinds(norrim::kMaxAds, {norrim::kKindExit, norrim::kKindFull, norrim::kKindBanner});
+    load(apps(kinds));
+    ASSERT_EQ(SDK::ad_length, norrim::kMaxAds);
+    engine::Director* director = engine::Director::getInstance();
+    size_t scenes = director->getSceneCount();
+    // After the last slot the full-screen, exit and banner rotations start again from the first.
+    for (int bad : {49, 50, -1, INT_MAX}) {
         sdk()->m_full_next = bad;
         sdk()->showAd();
         h->advance(1);
-        EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), scenes) << bad;
-        EXPECT_EQ(SDK::status, 0);
+        EXPECT_EQ(director->getSceneCount(), scenes + 1) << bad;
+        EXPECT_EQ(sdk()->m_full_cur, bad == 49 ? 49 : 0) << bad;
+        director->popScene();
+        h->advance(1);
     }
+    sdk()->m_exit_next = 50;
+    StageFileUtils::saveIntegerDataToSD("exit_num", 50);
+    sdk()->showExit(screen);
+    EXPECT_NE(screen->getChildByTag(kTagExit), nullptr);
+    EXPECT_EQ(sdk()->m_exit_cur, 0);
+
+    sdk()->showBanner(screen);
+    sdk()->m_banner_next = 50;
+    stepSeconds(4);
+    EXPECT_EQ(sdk()->m_banner_cur, 0);
+    EXPECT_EQ(sdk()->m_banner_next, 1);
+    EXPECT_NE(screen->getChildByTag(kTagBanner), nullptr);
+    EXPECT_EQ(SDK::status, 0);
 }
 
 TEST_F(ViewsTest, ViewsWithAnEmptyTablePlaceNothing)
