@@ -446,6 +446,7 @@ TEST_P(AdScaleTest, IsClampedWhenRead)
         h->advance(1);
     }
     EXPECT_EQ(sdk()->m_show_count, 5);
+    expectTidy();
 
     // The cached copy of the next run is clamped the same way.
     norrim::SDK::destroyInstance();
