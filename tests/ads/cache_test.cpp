@@ -1,5 +1,6 @@
 // The configuration request and the cache in the writable folder, against the in-test server.
 #include <climits>
+#include <filesystem>
 #include <fstream>
 
 #include "ads/AdFixture.h"
@@ -339,6 +340,20 @@ TEST_F(CacheTest, HostileIdsAreSkippedAndWriteNothingOutside)
         names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"cf_" + norrim::getAppId() + ".json", "ad_icon_good-one_2.png"}));
     expectTidy();
+}
+
+TEST_F(CacheTest, LongFolderAndIdMakePathsOfAnyLength)
+{
+    std::string deep = cacheDir() + std::string(120, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    engine::FileUtils::getInstance()->setWritablePath(deep);
+    std::string id(64, 'k');
+    serve(1, {{id, "com.example.long", {{norrim::kKindIcon, 1}}, {}}});
+    run();
+    ASSERT_TRUE(sdk()->isLoaded());
+    EXPECT_GT((deep + fileName(id, norrim::kKindIcon)).size(), 200u);
+    EXPECT_NE(sdk()->getImage(SDK::m_ads[0], norrim::kKindIcon), nullptr);
+    engine::FileUtils::getInstance()->setWritablePath(cacheDir());
 }
 
 TEST_F(CacheTest, SixtyEntriesKeepTheFirstFifty)
