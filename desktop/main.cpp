@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "AdShowcase.h"
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "ScreenStart.h"
@@ -37,6 +38,8 @@ struct Options {
     int level = 0;
     std::string screen;
     DesktopHost::StoreAnswer store = DesktopHost::StoreAnswer::BUY;
+    std::string adServer;
+    std::string adViews = "banner,icon,pause,fail,loading";
 };
 
 void usage(FILE* out)
@@ -44,6 +47,7 @@ void usage(FILE* out)
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
                  "                 [--screen coins|lives|settings] [--store buy|decline|cancel]\n"
+                 "                 [--ad-server URL [--ad-views LIST]]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
@@ -52,7 +56,9 @@ void usage(FILE* out)
                  "  --screen NAME       open the coin shop, the lives shop or the settings at once\n"
                  "                      (over the level's play screen with --level)\n"
                  "  --store ANSWER      how the store answers coin purchases: buy (default),\n"
-                 "                      decline or cancel (each from the store's own thread)\n");
+                 "                      decline or cancel (each from the store's own thread)\n"
+                 "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
+                 "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
 }
 
 bool parseSize(const char* text, int& w, int& h)
@@ -72,7 +78,8 @@ int parse(int argc, char** argv, Options& o)
             return 1;
         }
         if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
-                          arg != "--level" && arg != "--screen" && arg != "--store")) {
+                          arg != "--level" && arg != "--screen" && arg != "--store" && arg != "--ad-server" &&
+                          arg != "--ad-views")) {
             std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
                          arg.c_str());
             usage(stderr);
@@ -105,6 +112,10 @@ int parse(int argc, char** argv, Options& o)
                 usage(stderr);
                 return 2;
             }
+        } else if (arg == "--ad-server") {
+            o.adServer = value;
+        } else if (arg == "--ad-views") {
+            o.adViews = value;
         } else if (arg == "--level") {
             char* end = nullptr;
             long level = std::strtol(value, &end, 10);
@@ -188,6 +199,9 @@ int main(int argc, char** argv)
     }
     engine::log("quillonde: GL context r%d g%d b%d a%d depth %d stencil %d", attrs[0], attrs[1], attrs[2], attrs[3],
                 attrs[4], attrs[5]);
+
+    if (!options.adServer.empty() && !startAdShowcase(options.adServer, options.adViews))
+        return 2;
 
     engine::Director* director = engine::Director::getInstance();
     if (options.width > 0) {

@@ -111,6 +111,9 @@ const std::vector<Need>& resources() {
       sheet("shops.plist"), picture("bg_m1.jpg"), picture("bg_m2.jpg"), picture("bg_m3.jpg"),
       picture("bg_m4.jpg"), picture("bg_m5.jpg"), sound("bgm.mp3"),
 
+      // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
+      picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
