@@ -100,7 +100,7 @@ void PauseScene::showSound(bool on) {
     DialogKit::setText(m_lab_sound, on ? "Sound On" : "Sound Off");
 }
 
-void PauseScene::resume() {
+void PauseScene::closeDialog() {
     if (m_leaving) return;
     m_leaving = true;
     m_covered = nullptr;
@@ -120,7 +120,7 @@ void PauseScene::abandonRound(Scene* next) {
 
 void PauseScene::menuCloseCallback(Ref*) {
     DialogKit::playClick();
-    resume();
+    closeDialog();
 }
 
 void PauseScene::menuReplay(Ref* sender) {
@@ -167,7 +167,7 @@ void PauseScene::menuMoreGameCallback(Ref*) {
 
 void PauseScene::menuNextCallback(Ref*) {
     DialogKit::playClick();
-    resume();
+    closeDialog();
 }
 
 void PauseScene::menuFacebookCallback(Ref*) {
@@ -189,7 +189,7 @@ void PauseScene::menuSettingCallback(Ref*) {
 
 void PauseScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     if (code == EventKeyboard::KeyCode::KEY_BACKSPACE) {
-        resume();
+        closeDialog();
     } else if (static_cast<int>(code) == 18) {
         log("You pressed menu button");
     }

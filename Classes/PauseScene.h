@@ -35,7 +35,7 @@ public:
 
 private:
     // Pops the dialog once; a second tap or key in the same frame changes nothing.
-    void resume();
+    void closeDialog();
     // Gives the round up: a life, the dialog popped and the play screen replaced by `next`.
     void abandonRound(engine::Scene* next);
     void showMusic(bool on);
