@@ -107,12 +107,15 @@ const std::vector<Need>& resources() {
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
       // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
-      // pop-ups' single pictures, their sounds and the lives timer's font.
+      // pop-ups' single pictures and their sounds.
       {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
       picture("bg_banner_battle.png"), picture("booster_bg.png"), picture("start_bg03.png"),
       picture("btn_cancel1.png"), picture("btn_cancel2.png"), picture("tool_lives_props.png"),
       picture("life_redstar.png"), sound("win.mp3"), sound("fail.mp3"), {Kind::Sound, {"s_%d.mp3", {"1..3"}}},
       sound("bgm.mp3"), sound("boss_bgm.mp3"),
+
+      // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
+      picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
 
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
