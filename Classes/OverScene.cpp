@@ -249,14 +249,16 @@ void OverScene::leaveTo(Scene* next) {
 }
 
 void OverScene::menuCloseCallback(Ref*) {
+    if (m_leaving) return;
     DialogKit::playClick();
-    if (!m_leaving) leaveTo(LevelsScene::createScene());
+    leaveTo(LevelsScene::createScene());
 }
 
 void OverScene::menuNextCallback(Ref* sender) {
+    if (m_leaving) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
-    if (!m_leaving) leaveTo(LevelsScene::createScene());
+    leaveTo(LevelsScene::createScene());
 }
 
 void OverScene::menuRankCallback(Ref* sender) {
@@ -273,9 +275,9 @@ void OverScene::menuFacebookCallback(Ref* sender) {
 }
 
 void OverScene::menuReplayCallback(Ref* sender) {
+    if (m_leaving) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
-    if (m_leaving) return;
     if (purchaseAPI::getCurLives() == 0 && !purchaseAPI::isInUnlimitedTime()) {
         Director::getInstance()->pushScene(TransitionFade::create(0, GetLifeScene::createScene()));
         return;
@@ -285,9 +287,10 @@ void OverScene::menuReplayCallback(Ref* sender) {
 }
 
 void OverScene::menuMenuCallback(Ref* sender) {
+    if (m_leaving) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
-    if (!m_leaving) leaveTo(MainScene::createScene());
+    leaveTo(MainScene::createScene());
 }
 
 void OverScene::menuShareCallback(Ref* sender) { menuFacebookCallback(sender); }

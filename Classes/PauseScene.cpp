@@ -119,21 +119,22 @@ void PauseScene::abandonRound(Scene* next) {
 }
 
 void PauseScene::menuCloseCallback(Ref*) {
+    if (m_leaving) return;
     DialogKit::playClick();
     closeDialog();
 }
 
 void PauseScene::menuReplay(Ref* sender) {
+    if (m_leaving) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
-    if (m_leaving) return;
     abandonRound(TipScene::createScene());
 }
 
 void PauseScene::menuMenuCallback(Ref* sender) {
+    if (m_leaving) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
-    if (m_leaving) return;
     abandonRound(LevelsScene::createScene());
 }
 
@@ -166,6 +167,7 @@ void PauseScene::menuMoreGameCallback(Ref*) {
 }
 
 void PauseScene::menuNextCallback(Ref*) {
+    if (m_leaving) return;
     DialogKit::playClick();
     closeDialog();
 }

@@ -188,7 +188,7 @@ TEST_F(OverTest, CloseAndNextGoToTheLevelMapOnce) {
     advance(0.5f);
     tap("bt_next_level");
     tap("bt_next_level");
-    EXPECT_EQ(effects("btn_click.mp3"), 2);
+    EXPECT_EQ(effects("btn_click.mp3"), 1);
     advance(0.5f);
     EXPECT_EQ(top(), "LevelsScene");
     EXPECT_EQ(scenes(), 1u);

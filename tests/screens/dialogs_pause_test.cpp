@@ -47,8 +47,11 @@ TEST_F(PauseTest, ResumeAndKeySevenCloseTheDialogAndTheRoundGoesOn) {
     Node* resume = find("bt_resume");
     tap("bt_resume");
     EXPECT_EQ(resume->getNumberOfRunningActions(), 0) << "resume does not animate";
+    tap("bt_resume");  // a second tap in the same frame pops nothing more
     step();
     EXPECT_EQ(top(), "GameScene");
+    EXPECT_EQ(scenes(), 1u);
+    EXPECT_FALSE(Director::getInstance()->isEnded());
     EXPECT_EQ(GameScene::getGameScene(), round);
     EXPECT_EQ(effects("btn_click.mp3"), 1);
 
