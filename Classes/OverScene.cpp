@@ -52,6 +52,11 @@ Scene* OverScene::createScene() {
 
 void OverScene::update(float) { setFacebookGroup(); }
 
+void OverScene::onEnter() {
+    Layer::onEnter();
+    m_shop_pending = false;
+}
+
 void OverScene::setFacebookGroup() {}
 
 bool OverScene::init() {
@@ -275,10 +280,11 @@ void OverScene::menuFacebookCallback(Ref* sender) {
 }
 
 void OverScene::menuReplayCallback(Ref* sender) {
-    if (m_leaving) return;
+    if (m_leaving || m_shop_pending) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
     if (purchaseAPI::getCurLives() == 0 && !purchaseAPI::isInUnlimitedTime()) {
+        m_shop_pending = true;
         Director::getInstance()->pushScene(TransitionFade::create(0, GetLifeScene::createScene()));
         return;
     }

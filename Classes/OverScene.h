@@ -14,6 +14,7 @@ public:
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(OverScene)
     bool init() override;
+    void onEnter() override;
     void update(float dt) override;
 
     void initSuccess(engine::Node* panel, int);
@@ -42,6 +43,8 @@ private:
     void leaveTo(engine::Scene* next);
 
     bool m_leaving = false;
+    // A lives shop is on its way over the dialog; taps before it shows open no second one.
+    bool m_shop_pending = false;
 };
 
 #endif

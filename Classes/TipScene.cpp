@@ -161,6 +161,17 @@ bool TipScene::init() {
     return true;
 }
 
+void TipScene::onEnter() {
+    Layer::onEnter();
+    // back from a shop (or shown for the first time)
+    m_shop_pending = false;
+}
+
+void TipScene::openShop(Scene* shop) {
+    m_shop_pending = true;
+    Director::getInstance()->pushScene(TransitionFade::create(0, shop));
+}
+
 bool TipScene::leave() {
     if (m_leaving) return false;
     m_leaving = true;
@@ -168,10 +179,10 @@ bool TipScene::leave() {
 }
 
 void TipScene::menuPlayCallback(Ref*) {
-    if (popupOpen() || m_leaving) return;
+    if (popupOpen() || m_leaving || m_shop_pending) return;
     DialogKit::playClick();
     if (purchaseAPI::getCurLives() == 0 && !purchaseAPI::isInUnlimitedTime()) {
-        Director::getInstance()->pushScene(TransitionFade::create(0, GetLifeScene::createScene()));
+        openShop(GetLifeScene::createScene());
         return;
     }
     bool boosted = m_prop_tick[0] && m_prop_tick[0]->isVisible();
@@ -180,7 +191,7 @@ void TipScene::menuPlayCallback(Ref*) {
         // choice is dropped and the coin shop offers the coins
         log("TipScene: the extra moves could not be bought; the round waits");
         m_prop_tick[0]->setVisible(false);
-        Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+        openShop(BuyGoldScene::createScene());
         return;
     }
     leave();
@@ -192,14 +203,14 @@ void TipScene::menuPlayCallback(Ref*) {
 }
 
 void TipScene::menuCloseCallback(Ref*) {
-    if (popupOpen() || m_leaving) return;
+    if (popupOpen() || m_leaving || m_shop_pending) return;
     DialogKit::playClick();
     leave();
     Director::getInstance()->replaceScene(TransitionFade::create(0.2f, LevelsScene::createScene()));
 }
 
 void TipScene::menuToolCallback(Ref*, int slot) {
-    if (popupOpen() || m_leaving) return;
+    if (popupOpen() || m_leaving || m_shop_pending) return;
     int coins = purchaseAPI::getCoinsCounts("coins");
     if (slot != 1 || !m_prop_tick[0]) return;
     if (m_prop_tick[0]->isVisible()) {
@@ -208,7 +219,7 @@ void TipScene::menuToolCallback(Ref*, int slot) {
     }
     int price = static_cast<int>(purchaseAPI::getPropPrice("ADD_TWO_MOVE"));
     if (coins < price) {
-        Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+        openShop(BuyGoldScene::createScene());
         return;
     }
     m_prop_tick[0]->setVisible(true);

@@ -15,6 +15,7 @@ public:
     ENGINE_CREATE_FUNC(TipScene)
     ~TipScene() override;
     bool init() override;
+    void onEnter() override;
     void update(float dt) override;
 
     void menuPlayCallback(engine::Ref* sender);
@@ -50,8 +51,11 @@ private:
     void closePopup();
     // Replaces the dialog's scene once; a second tap while it fades changes nothing.
     bool leave();
+    // Pushes a shop over the dialog once; taps before it shows open no second one.
+    void openShop(engine::Scene* shop);
 
     bool m_leaving = false;
+    bool m_shop_pending = false;
 };
 
 #endif

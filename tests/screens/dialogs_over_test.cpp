@@ -169,6 +169,7 @@ TEST_F(OverTest, ReplayStartsTheRoundAgainGivenALifeAndOtherwiseOpensTheLivesSho
     spendAllLives();
     lost(3, {{3, 10}}, {2});
     tap("btn_replay");
+    tap("btn_replay");
     advance(0.2f);
     EXPECT_EQ(top(), "GetLifeScene");
     EXPECT_EQ(scenes(), 2u);

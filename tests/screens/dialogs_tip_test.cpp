@@ -127,6 +127,7 @@ TEST_F(TipTest, PlayWithoutALifeOpensTheLivesShopOverTheDialog) {
     spendAllLives();
     openStartDialog(3);
     tap("btn_play");
+    tap("btn_play");  // twice before the shop shows: one shop
     advance(0.2f);
     EXPECT_EQ(top(), "GetLifeScene");
     EXPECT_EQ(scenes(), 2u);
@@ -135,6 +136,9 @@ TEST_F(TipTest, PlayWithoutALifeOpensTheLivesShopOverTheDialog) {
     advance(0.2f);
     EXPECT_EQ(top(), "TipScene");
     EXPECT_EQ(scenes(), 1u);
+    tap("btn_play");  // and opens again on the next tap
+    advance(0.2f);
+    EXPECT_EQ(top(), "GetLifeScene");
 }
 
 TEST_F(TipTest, PlayWithoutALifeInAnUnlimitedPeriodStartsTheRound) {
