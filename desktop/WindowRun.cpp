@@ -9,7 +9,7 @@ int runWindowed(engine::Application* app, int level, const std::string& screen)
     engine::sdl::AppHooks hooks;
     hooks.launch = [app, level, screen]() {
         app->applicationDidFinishLaunching();
-        bool started = level && startLevelDirectly(level);
+        bool started = level && openLevelStart(level);
         if (!screen.empty())
             openScreenDirectly(screen, started);
     };

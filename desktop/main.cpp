@@ -52,9 +52,9 @@ void usage(FILE* out)
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
-                 "  --level N           start the round of level N (1 to 100) at once\n"
+                 "  --level N           open the start dialog of level N (1 to 100)\n"
                  "  --screen NAME       open the coin shop, the lives shop or the settings at once\n"
-                 "                      (over the level's play screen with --level)\n"
+                 "                      (over the level's start dialog with --level)\n"
                  "  --store ANSWER      how the store answers coin purchases: buy (default),\n"
                  "                      decline or cancel (each from the store's own thread)\n"
                  "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     int rc;
     if (options.headless) {
         app->applicationDidFinishLaunching();
-        if (options.level && !startLevelDirectly(options.level))
+        if (options.level && !openLevelStart(options.level))
             return 1;
         if (!options.screen.empty())
             openScreenDirectly(options.screen, options.level != 0);

@@ -3,7 +3,7 @@
 // and their panels and buttons stand out from the darkened background.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_OFFSCREEN
+#ifdef QUILL_SCREENS_SDL
 
 #include <sys/stat.h>
 
