@@ -60,7 +60,7 @@ enum BOX_ACTION_TYPE {
 
 // One piece on the board. It never knows its board; the board keeps it in
 // KernelGame::m_boxArr and moves it through queued move points.
-class Box : public engine::Sprite {
+class Box final : public engine::Sprite {
 public:
     Box();
     ~Box() override;

@@ -33,6 +33,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     entry->actions.push_back(Slot{action, _frame});
+    ++target->_runningActions;
     action->startWithTarget(target);
 }
 
@@ -40,6 +41,7 @@ void ActionManager::removeSlot(Entry* entry, size_t index) {
     Action* action = entry->actions[index].action;
     if (!action) return;
     entry->actions[index].action = nullptr;
+    --entry->target->_runningActions;
     if (action->getTarget()) action->stop();
     action->release();
 }
@@ -131,16 +133,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Entry* entry = find(target);
-    if (!entry) return 0;
-    return std::count_if(entry->actions.begin(), entry->actions.end(),
-                         [](const Slot& s) { return s.action != nullptr; });
+    return target ? target->_runningActions : 0;
 }
 
 ssize_t ActionManager::getNumberOfRunningActions() const {
     ssize_t n = 0;
     for (const auto& e : _entries) {
-        if (!e->dead) n += getNumberOfRunningActionsInTarget(e->target);
+        if (!e->dead) n += e->target->_runningActions;
     }
     return n;
 }

@@ -12,6 +12,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
+#include "engine/UserDefault.h"
 
 namespace engine {
 
@@ -139,6 +140,9 @@ void Director::drawScene() {
 }
 
 void Director::mainLoop(float dt) {
+    // stored settings changed since the last frame reach the disk before this one starts
+    UserDefault* settings = UserDefault::getInstance();
+    settings->flushPending();
     if (_ended) {
         if (!_purged) {
             _purged = true;
@@ -160,6 +164,8 @@ void Director::mainLoop(float dt) {
     _scheduler->update(dt);
     if (_renderer) drawScene();
     AutoreleasePool::getInstance().clear();
+    // and what this frame changed, once, before the frame is over
+    settings->flushPending();
 }
 
 void Director::reset() {

@@ -73,16 +73,24 @@ public:
     void* getUserData() const { return _userData; }
 
     // Colour and opacity. A parent with cascading on passes its displayed
-    // colour/opacity down (multiplied into each child's own).
-    virtual void setColor(const Color3B& color) { _color = color; }
+    // colour/opacity down (multiplied into each child's own). The displayed values
+    // are kept until the node's own or a parent's colour, opacity, cascading or the
+    // parent itself changes.
+    virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return _color; }
-    Color3B getDisplayedColor() const;
-    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    Color3B getDisplayedColor() const {
+        if (_displayDirty) updateDisplayed();
+        return _displayedColor;
+    }
+    virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return _opacity; }
-    uint8_t getDisplayedOpacity() const;
-    void setCascadeColorEnabled(bool on) { _cascadeColor = on; }
+    uint8_t getDisplayedOpacity() const {
+        if (_displayDirty) updateDisplayed();
+        return _displayedOpacity;
+    }
+    void setCascadeColorEnabled(bool on);
     bool isCascadeColorEnabled() const { return _cascadeColor; }
-    void setCascadeOpacityEnabled(bool on) { _cascadeOpacity = on; }
+    void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
 
     // Tree. A parent retains its children.
@@ -139,7 +147,8 @@ public:
     void stopActionByTag(int tag);
     void stopAllActionsByTag(int tag);
     Action* getActionByTag(int tag) const;
-    ssize_t getNumberOfRunningActions() const;
+    // Counted by the action manager as actions start and stop.
+    ssize_t getNumberOfRunningActions() const { return _runningActions; }
 
     // Timers (run by the director's scheduler), keyed per node.
     void scheduleUpdate();
@@ -174,7 +183,11 @@ protected:
     bool _transitionFinished = false;
 
 private:
+    friend class ActionManager;
     void insertChild(Node* child, int z);
+    void updateDisplayed() const;
+    // This node's and its subtree's displayed colour and opacity are to be worked out again.
+    void markDisplayDirty();
     void detachChild(size_t index, bool cleanup);
     void pauseSubtree();
 
@@ -194,6 +207,10 @@ private:
     uint8_t _opacity = 255;
     bool _cascadeColor = false;
     bool _cascadeOpacity = false;
+    mutable bool _displayDirty = true;
+    mutable uint8_t _displayedOpacity = 255;
+    mutable Color3B _displayedColor = Color3B::WHITE;
+    int _runningActions = 0;
 
     Node* _parent = nullptr;
     std::vector<Node*> _children;
