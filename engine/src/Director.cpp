@@ -168,7 +168,11 @@ void Director::mainLoop(float dt) {
     settings->flushPending();
 }
 
-void Director::reset() {
+void Director::reset() { resetRound(false); }
+
+void Director::resetKeepingContent() { resetRound(true); }
+
+void Director::resetRound(bool keepContent) {
     _textureCache->cancelAsyncLoads();
     _textureCache->waitForAsyncLoads();
     _scheduler->removeAllFunctionsToBePerformed();
@@ -176,10 +180,12 @@ void Director::reset() {
     _eventDispatcher->reset();
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
-    _textureCache->removeAll();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    AnimationCache::getInstance()->removeAllAnimations();
-    BMFontConfiguration::purgeCache();
+    if (!keepContent) {
+        _textureCache->removeAll();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        AnimationCache::getInstance()->removeAllAnimations();
+        BMFontConfiguration::purgeCache();
+    }
     // Releasing may autorelease more; a few rounds empty the pool.
     for (int i = 0; i < 8 && AutoreleasePool::getInstance().size() > 0; ++i) AutoreleasePool::getInstance().clear();
     _actionManager->removeAllActions();

@@ -35,9 +35,14 @@ bool isOurs(const std::string& folder) {
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
+// The resources whose content the engine's caches still hold from the last session
+// that kept it; empty once anything reset them.
+std::string g_contentOf;
+
 }  // namespace
 
-BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::make_shared<Log>()) {
+BotSession::BotSession(const std::string& resources, bool echoLog, bool reuseContent)
+    : m_resources(resources), m_reuseContent(reuseContent), m_log(std::make_shared<Log>()) {
     std::shared_ptr<Log> log = m_log;
     engine::setLogSink([log, echoLog](const std::string& line) {
         {
@@ -49,7 +54,12 @@ BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::
     });
 
     engine::Director* director = engine::Director::getInstance();
-    director->reset();
+    if (reuseContent && g_contentOf == resources) {
+        director->resetKeepingContent();
+    } else {
+        director->reset();
+    }
+    g_contentOf.clear();
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->reset();
@@ -89,7 +99,12 @@ BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::
 
 BotSession::~BotSession() {
     engine::network::HttpClient::destroyInstance();
-    engine::Director::getInstance()->reset();
+    if (m_reuseContent) {
+        engine::Director::getInstance()->resetKeepingContent();
+        g_contentOf = m_resources;
+    } else {
+        engine::Director::getInstance()->reset();
+    }
     purchase::resetEconomyState();
     engine::Audio::getInstance()->setBackend(nullptr);
     engine::FileUtils::getInstance()->reset();
