@@ -94,6 +94,8 @@ public:
 
     // Per-frame watch and booster highlight.
     bool needToGenerateDragonFruit();
+    // The same for a board holding n dragon fruits.
+    bool dragonFruitWanted(int n);
     void selectToolBox(int row, int col, int tool);
     void clearSelectedBox();
     void menuAddGoldCallback(engine::Ref* sender);

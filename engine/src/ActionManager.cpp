@@ -42,6 +42,7 @@ void ActionManager::removeSlot(Entry* entry, size_t index) {
     if (!action) return;
     entry->actions[index].action = nullptr;
     --entry->target->_runningActions;
+    _needsPurge = true;
     if (action->getTarget()) action->stop();
     action->release();
 }
@@ -53,7 +54,8 @@ void ActionManager::compact(Entry* entry) {
 }
 
 void ActionManager::purge() {
-    if (_iterating) return;
+    if (_iterating || !_needsPurge) return;  // nothing stopped since the last purge
+    _needsPurge = false;
     std::vector<Node*> toRelease;
     for (auto it = _entries.begin(); it != _entries.end();) {
         Entry* e = it->get();
@@ -111,6 +113,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!entry) return;
     _index.erase(target);
     entry->dead = true;
+    _needsPurge = true;
     for (size_t i = 0; i < entry->actions.size(); ++i) removeSlot(entry, i);
     purge();
 }

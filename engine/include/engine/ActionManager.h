@@ -50,6 +50,7 @@ private:
     std::vector<std::unique_ptr<Entry>> _entries;
     std::unordered_map<const Node*, Entry*> _index;
     int _iterating = 0;
+    bool _needsPurge = false;
     unsigned long long _frame = 0;
 };
 
