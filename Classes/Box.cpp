@@ -50,19 +50,6 @@ const char* frameOfType(int type) {
     }
 }
 
-// Colour family of a type for lining up; 0 when it lines up only with itself.
-int colourFamily(int type) {
-    switch (type) {
-    case 1: case 9: case 22: return 1;
-    case 2: case 10: case 23: return 2;
-    case 3: case 11: case 24: return 3;
-    case 4: case 12: case 25: return 4;
-    case 5: case 13: case 26: return 5;
-    case 33: case 34: return 33;
-    default: return 0;
-    }
-}
-
 bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
 
 }  // namespace
@@ -75,12 +62,6 @@ bool Box::init() { return Sprite::init(); }
 void Box::GetBoxSpName(int type, char* buffer) {
     const char* name = frameOfType(type);
     if (name && buffer) std::strcpy(buffer, name);
-}
-
-bool Box::canMatch(int a, int b) {
-    if (a == b) return a != BOX_TYPE_STONE && a != BOX_TYPE_DRAGON_FRUIT;
-    int fa = colourFamily(a);
-    return fa != 0 && fa == colourFamily(b);
 }
 
 Box* Box::createBox(int row, int col, int type) {

@@ -71,7 +71,19 @@ public:
     static Box* createRandomBox(int row, int col, _Show* show, int showNum);
     // Frame name of a type into buffer (19 bytes or more); nothing written for a type without one.
     static void GetBoxSpName(int type, char* buffer);
-    static bool canMatch(int typeA, int typeB);
+    // Whether two piece types line up: the same type (not stones, not dragon fruits),
+    // or the same colour family (plain, spoiled and bomb fruit; the two rabbits).
+    static bool canMatch(int typeA, int typeB) {
+        if (typeA == typeB) return typeA != 31 && typeA != 32;
+        int fa = colourFamily(typeA);
+        return fa != 0 && fa == colourFamily(typeB);
+    }
+    // Colour family of a type for lining up; 0 when it lines up only with itself.
+    static int colourFamily(int type) {
+        static constexpr unsigned char kFamily[35] = {0, 1, 2, 3, 4, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 33, 33};
+        return type >= 0 && type < 35 ? kFamily[type] : 0;
+    }
 
     virtual int getRow() const { return m_row; }
     virtual void setRow(int row) { m_row = row; }
