@@ -72,6 +72,20 @@ void ActionManager::purge() {
     for (Node* n : toRelease) n->release();
 }
 
+// Drops one target's entry once it holds nothing, without walking every other entry:
+// a board that removes hundreds of pieces in one step must not cost hundreds of walks.
+void ActionManager::purgeEntry(Entry* entry) {
+    if (_iterating) return;  // the purge after the frame's step takes it
+    compact(entry);
+    if (!entry->dead && !entry->actions.empty()) return;
+    if (!entry->dead) _index.erase(entry->target);
+    Node* target = entry->target;
+    auto it = std::find_if(_entries.begin(), _entries.end(), [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+    if (it != _entries.end()) _entries.erase(it);
+    // Last: the target may die here, and its destructor calls back into this manager.
+    target->release();
+}
+
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Entry* entry = find(action->getOriginalTarget());
@@ -82,7 +96,7 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -95,7 +109,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             break;
         }
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
@@ -105,7 +119,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         Action* a = entry->actions[i].action;
         if (a && a->getTag() == tag) removeSlot(entry, i);
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -115,7 +129,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     entry->dead = true;
     _needsPurge = true;
     for (size_t i = 0; i < entry->actions.size(); ++i) removeSlot(entry, i);
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActions() {

@@ -91,7 +91,7 @@ BotSession::BotSession(const std::string& resources, bool echoLog, bool reuseCon
     view->setFrameSize(400, 640);
     view->setDesignResolutionSize(800, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
-    if (!getenv("QNODRAW")) director->setRenderer(std::make_shared<engine::NullRenderer>());
+    director->setRenderer(std::make_shared<engine::NullRenderer>());
 
     purchase::resetEconomyState();
     purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
