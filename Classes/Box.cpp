@@ -52,7 +52,59 @@ const char* frameOfType(int type) {
 
 bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
 
+// The piece pool: blocks of one size, taken and given back last in, first out.
+constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
+constexpr std::size_t kBlocksPerSlab = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_free = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every piece is its own allocation, so that a piece used
+// after it is gone is still caught.
+void* takeBlock() noexcept { return std::malloc(kBlock); }
+void giveBack(void* block) noexcept { std::free(block); }
+#else
+void giveBack(void* block) noexcept {
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = g_free;
+    g_free = freed;
+}
+
+void* takeBlock() noexcept {
+    if (!g_free) {
+        auto* slab = static_cast<unsigned char*>(std::aligned_alloc(64, kBlock * kBlocksPerSlab));
+        if (!slab) return nullptr;
+        for (std::size_t i = kBlocksPerSlab; i-- > 0;) {
+            auto* block = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
+            block->next = g_free;
+            g_free = block;
+        }
+    }
+    FreeBlock* block = g_free;
+    g_free = block->next;
+    return block;
+}
+#endif
+
 }  // namespace
+
+void* Box::operator new(std::size_t size) {
+    void* block = size <= kBlock ? takeBlock() : nullptr;
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void* Box::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return size <= kBlock ? takeBlock() : nullptr;
+}
+
+void Box::operator delete(void* block) noexcept {
+    if (block) giveBack(block);
+}
+
+void Box::operator delete(void* block, const std::nothrow_t&) noexcept { Box::operator delete(block); }
 
 Box::Box() = default;
 Box::~Box() = default;

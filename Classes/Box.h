@@ -1,7 +1,9 @@
 #ifndef QUILL_BOX_H
 #define QUILL_BOX_H
 
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,14 @@ public:
     Box();
     ~Box() override;
     bool init() override;
+
+    // Pieces come from a pool of cache-aligned blocks kept for the process: a refill
+    // makes many at once, and the board's watch and draw walk read them side by side.
+    // Main thread only, as every node.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     static Box* createBox(int row, int col, int type);
     // Type drawn with lrand48 from the spawn weights; null when nothing can be drawn.

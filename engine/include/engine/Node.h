@@ -191,14 +191,24 @@ private:
     void detachChild(size_t index, bool cleanup);
     void pauseSubtree();
 
+    // What the draw walk reads of every node comes first, so that a node costs it
+    // as few cache lines as possible.
+    bool _visible = true;
+    mutable bool _transformDirty = true;
+    mutable bool _displayDirty = true;
+    mutable uint8_t _displayedOpacity = 255;
+    int _localZOrder = 0;
+    mutable AffineTransform _transform;
+    std::vector<Node*> _children;
+    mutable Color3B _displayedColor = Color3B::WHITE;
+    int _runningActions = 0;
+
     Vec2 _position;
     Vec2 _anchorPoint;
     Size _contentSize;
     float _scaleX = 1, _scaleY = 1;
     float _rotation = 0;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    int _localZOrder = 0;
     unsigned long long _orderOfArrival = 0;
     int _tag = INVALID_TAG;
     std::string _name;
@@ -207,18 +217,10 @@ private:
     uint8_t _opacity = 255;
     bool _cascadeColor = false;
     bool _cascadeOpacity = false;
-    mutable bool _displayDirty = true;
-    mutable uint8_t _displayedOpacity = 255;
-    mutable Color3B _displayedColor = Color3B::WHITE;
-    int _runningActions = 0;
 
     Node* _parent = nullptr;
-    std::vector<Node*> _children;
     bool _running = false;
     bool _paused = false;
-
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
 
     Scheduler* _scheduler;
     ActionManager* _actionManager;
