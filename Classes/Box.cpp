@@ -186,6 +186,7 @@ Animate* Box::getClearBox() {
 void Box::move(std::function<void()> callback) {
     if (m_movePoints.empty()) return;
     std::vector<FiniteTimeAction*> steps;
+    steps.reserve(m_movePoints.size() + 9);
     steps.push_back(DelayTime::create(0.1f));
     steps.push_back(CallFunc::create([this] { setScale(0.8f, 1.2f); }));
     // the piece's row is already its destination: lower pieces fall a little faster

@@ -33,6 +33,9 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> objects;
     objects.swap(_objects);
     for (Ref* object : objects) object->release();
+    // the next frame reuses the room this one needed, unless releasing added objects
+    objects.clear();
+    if (_objects.empty()) _objects.swap(objects);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
