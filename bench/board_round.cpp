@@ -106,11 +106,9 @@ void BM_RunningRound(benchmark::State& state) {
     }
     double frames = 0, cpu = 0, worst = 0, moves = 0;
     auto frame = [&] {
-        int st = KernelGame::do_clear_status;
         double start = threadCpuSeconds();
         round.harness->step();
         double took = threadCpuSeconds() - start;
-        if (getenv("QWORST") && took > 400e-6) fprintf(stderr, "step %d -> %d: %.0f us\n", st, KernelGame::do_clear_status, took*1e6);
         cpu += took;
         worst = std::max(worst, took);
         ++frames;

@@ -428,10 +428,17 @@ void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); 
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    // The walk waits on memory more than it computes: the next sibling is fetched
+    // while this one is drawn.
+    auto visitChild = [&](size_t k) {
+        if (k + 1 < _children.size()) __builtin_prefetch(_children[k + 1]);
+        _children[k]->visit(renderer, world);
+    };
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
+    if (!_children.empty()) __builtin_prefetch(_children[0]);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) visitChild(i);
     draw(renderer, world);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world);
+    for (; i < _children.size(); ++i) visitChild(i);
 }
 
 void Node::visit() {
