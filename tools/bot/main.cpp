@@ -1,11 +1,13 @@
 // bot: plays rounds of levels headless with the greedy bot and prints how they went
 // and how fast: moves a second per core and in all, frames a second, CPU per frame.
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,9 +128,16 @@ bool decode(const std::string& text, std::vector<Played>& out) {
     return true;
 }
 
-// Plays the games in J processes, each taking every J-th game; false when a worker failed.
+// Plays the games in J processes, each taking the next game not yet taken (a counter
+// the processes share), so that they finish together; false when a worker failed.
 bool playInWorkers(const quillbot::GameOptions& options, const std::vector<std::pair<int, long>>& games, int jobs,
                    std::vector<Played>& out) {
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        std::fprintf(stderr, "bot: no memory to share between the worker processes\n");
+        return false;
+    }
+    auto* next = new (shared) std::atomic<size_t>(0);
     std::fflush(stdout);
     std::fflush(stderr);
     struct Worker {
@@ -148,7 +158,7 @@ bool playInWorkers(const quillbot::GameOptions& options, const std::vector<std::
         if (pid == 0) {
             ::close(fds[0]);
             for (const Worker& w : workers) ::close(w.fd);
-            for (size_t i = static_cast<size_t>(j); i < games.size(); i += static_cast<size_t>(jobs)) {
+            for (size_t i; (i = next->fetch_add(1)) < games.size();) {
                 std::string record = encode(play(options, games[i].first, games[i].second));
                 for (size_t done = 0; done < record.size();) {
                     ssize_t n = ::write(fds[1], record.data() + done, record.size() - done);
@@ -201,6 +211,7 @@ bool playInWorkers(const quillbot::GameOptions& options, const std::vector<std::
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
         if (!decode(w.data, out)) ok = false;
     }
+    ::munmap(shared, sizeof(std::atomic<size_t>));
     std::sort(out.begin(), out.end(),
               [](const Played& a, const Played& b) { return std::make_pair(a.level, a.seed) < std::make_pair(b.level, b.seed); });
     return ok && out.size() == games.size();
