@@ -13,11 +13,12 @@
 namespace engine {
 namespace {
 
-// Only a renderer that draws needs pixels; headless runs (the null renderer or none)
-// read the pictures' sizes and never decode them.
+// A headless run with the null renderer reads the pictures' sizes and never decodes
+// them; with a renderer that draws, or none attached yet (tests that read pixels),
+// pictures are decoded as they load.
 bool pixelsWanted() {
     Renderer* renderer = Director::getInstance()->getRenderer();
-    return renderer && renderer->needsPixels();
+    return !renderer || renderer->needsPixels();
 }
 
 // The picture with its pixels, or with its size alone; a file whose header does

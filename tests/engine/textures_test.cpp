@@ -65,8 +65,8 @@ struct DrawingRenderer : Renderer {
     void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override {}
 };
 
-// Headless (no renderer, or the null one) a picture's header gives its size and its
-// pixels are decoded only when someone asks; a renderer that draws gets them at once.
+// Under the null renderer a picture's header gives its size and its pixels are decoded
+// only when someone asks; a renderer that draws, or none yet, gets them at once.
 TEST_F(TexturesTest, HeadlessPicturesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     writePng(root + "altas/p.png", 5, 3);
     writeJpeg(root + "bg/b.jpg", 16, 8);
@@ -75,7 +75,7 @@ TEST_F(TexturesTest, HeadlessPicturesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
         std::shared_ptr<Renderer> renderer;
         bool decodedAtOnce;
     };
-    const Case cases[] = {{"no renderer", nullptr, false},
+    const Case cases[] = {{"no renderer", nullptr, true},
                           {"null renderer", std::make_shared<NullRenderer>(), false},
                           {"drawing renderer", std::make_shared<DrawingRenderer>(), true}};
     for (const Case& c : cases) {
@@ -99,14 +99,16 @@ TEST_F(TexturesTest, HeadlessPicturesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     Director::getInstance()->setRenderer(nullptr);
 }
 
-// A picture whose header and end are whole but whose data is broken: headless it has
-// its size and reads as transparent once asked, with a log line; drawn, it fails to load.
+// A picture whose header and end are whole but whose data is broken: under the null
+// renderer it has its size and reads as transparent once asked, with a log line;
+// otherwise it fails to load.
 TEST_F(TexturesTest, APictureBrokenInsideFailsWhenItsPixelsAreNeeded) {
     std::string path = writePng(root + "altas/inside.png", 64, 64);
     std::string data = FileUtils::getInstance()->getStringFromFile(path);
     ASSERT_GT(data.size(), 80u);
     for (size_t i = 41; i < data.size() - 12; ++i) data[i] = static_cast<char>(0xA5);
     writeText(path, data);
+    Director::getInstance()->setRenderer(std::make_shared<NullRenderer>());
     Texture2D* t = cache->addImage("inside.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getContentSize(), Size(64, 64));

@@ -12,9 +12,9 @@
 
 namespace engine {
 
-// Textures by full path. Without a renderer that draws (headless) a picture's
-// header is read for its size and its pixels are decoded only if someone asks
-// (Texture2D::getPixels). Asynchronous loads decode on a loader thread; every
+// Textures by full path. Under a renderer that draws nothing (the null renderer of
+// headless runs) a picture's header is read for its size and its pixels are decoded
+// only if someone asks (Texture2D::getPixels). Asynchronous loads decode on a loader thread; every
 // request completes exactly once, on the main thread, inside a later
 // Director::mainLoop (with nullptr when the file could not be loaded).
 class TextureCache {
