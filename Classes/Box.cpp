@@ -54,11 +54,6 @@ bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
 
 // The piece pool: blocks of one size, taken and given back last in, first out.
 constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
-constexpr std::size_t kBlocksPerSlab = 64;
-struct FreeBlock {
-    FreeBlock* next;
-};
-FreeBlock* g_free = nullptr;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer every piece is its own allocation, so that a piece used
@@ -66,6 +61,12 @@ FreeBlock* g_free = nullptr;
 void* takeBlock() noexcept { return std::malloc(kBlock); }
 void giveBack(void* block) noexcept { std::free(block); }
 #else
+constexpr std::size_t kBlocksPerSlab = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_free = nullptr;
+
 void giveBack(void* block) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = g_free;

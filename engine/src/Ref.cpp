@@ -7,6 +7,12 @@
 namespace engine {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every object is its own allocation, so that a use
+// after release is still caught.
+void* take(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
+void give(void* block, std::size_t) noexcept { std::free(block); }
+#else
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 512;  // bigger objects are rare: the general heap takes them
 constexpr std::size_t kClasses = kLargest / kGrain;
@@ -19,12 +25,6 @@ thread_local FreeBlock* t_free[kClasses] = {};
 
 std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every object is its own allocation, so that a use
-// after release is still caught.
-void* take(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
-void give(void* block, std::size_t) noexcept { std::free(block); }
-#else
 void* take(std::size_t size) noexcept {
     if (size == 0 || size > kLargest) return std::malloc(size ? size : 1);
     std::size_t k = classOf(size);
