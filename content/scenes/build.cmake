@@ -11,7 +11,7 @@ foreach(scene_source ${SCENE_SOURCES})
   if(TARGET scenecheck)
     # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
     set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
-                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font
+                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font --search bg
                     --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist ${scene_name}.csb)
   endif()
   add_custom_command(

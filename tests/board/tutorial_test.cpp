@@ -66,7 +66,7 @@ TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
                                         "\"txt\": \"Swap them!\"}"));
     settleRound();
     EXPECT_EQ(board->getH1BgZorder(), -1);
-    board->help();
+    advance(2.45f);  // the target overview ends and starts the tutorial
     EXPECT_EQ(board->m_help_step, 6);
     // the first object of the group in map order names the tip: 110 at (1, 0)
     ASSERT_NE(tipLabel(), nullptr);
