@@ -271,6 +271,12 @@ bool GameScene::init() {
 
     top->start();
     board->start();
+    // the display reaches down to the board's top edge: pieces dropping in stay hidden until they enter it
+    if (topGroup && board->getRow() > 0) {
+        float edge = board->getPoint(static_cast<int>(board->getRow()) - 1, 0).y + KernelGame::kTile / 2.0f;
+        float y = root->convertToNodeSpace(board->convertToWorldSpace(Vec2(0, edge))).y;
+        if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
+    }
 
     if (KernelGame::sound_on) Audio::getInstance()->playEffect("start1.mp3");
     if (KernelGame::music_on) {
