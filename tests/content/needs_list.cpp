@@ -109,9 +109,8 @@ const std::vector<Need>& resources() {
       frame("girl_bird.png"), frame("pig_body.png"), frame("snail_shell.png"), frame("snail_body.png"),
       frame("pet_zz.png"), frame("pet_dizzy.png"), frame("pet_food.png"), frame("game_pet_bar.png"),
       frame("game_pet_bar_bg.png"),
-      {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}},
-      {Kind::Picture, {"game_bg_%d.jpg", {"1..4"}}}, sound("start1.mp3"), sound("bgm.mp3"), sound("boss_bgm.mp3"),
-      sound("pig.mp3"), sound("snail.mp3"),
+      // (the level backgrounds and the music are listed with the round dialogs below)
+      {Kind::Picture, {"game_bg_%d.jpg", {"1..4"}}}, sound("start1.mp3"), sound("pig.mp3"), sound("snail.mp3"),
 
       // Fonts: piece counters and badges, score pop-ups, tutorial texts.
       font("num3.fnt"), font("font3.fnt"), font("zimu.fnt"),
