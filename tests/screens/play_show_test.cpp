@@ -3,12 +3,17 @@
 // buttons, the bonus bubbles, and the statics that must not outlive the screen.
 #include "play_fixture.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "BuyGoldScene.h"
 #include "PauseScene.h"
 #include "StageFileUtils.h"
 #include "Utils.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -374,4 +379,33 @@ TEST_F(PlayShowTest, ThePopUpBuyButtonStoresTheHeldSlot) {
     EXPECT_EQ(GameScene::m_tool_index, 0);
     advance(0.4f);
     EXPECT_EQ(screen->getChildByTag(10000), nullptr);
+}
+
+TEST_F(PlayShowTest, ADisplayWithoutItsNodesIsLoggedAndTheRoundStillPlays) {
+    // a scene file of our own, found before the shipped one: nothing but an empty root
+    std::string dir = harness->writablePath() + "override/";
+    ::mkdir(dir.c_str(), 0755);
+    std::ofstream(dir + "GameScene.csb") << R"({"version": 1, "root": {"name": "GameScene", "size": [800, 1280]}})";
+    FileUtils::getInstance()->setSearchPaths({dir, resourcesDir()});
+    openLevel(12);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(harness->logged("\"GameScene.csb\" has no node \"lab_game_coin\""));
+    EXPECT_TRUE(harness->logged("\"GameScene.csb\" has no node \"prop1\""));
+    EXPECT_EQ(screen->m_coin_label, nullptr);
+    advance(5.0f);  // overview, fly-in, slot openings, mascot tick: nothing to find, nothing crashes
+    screen->showTargetsStatus(5);
+    screen->showTargetStars(2);
+    screen->ShakeBottle();
+    screen->setSceneSpriteGray(true);
+    screen->showGirlAnimation(GIRL_SHAKE);
+    screen->menuPauseCallback(nullptr);
+    step(2);
+    Director::getInstance()->popScene();
+    step(2);
+    ASSERT_TRUE(waitForTurn());
+    int row = 0, col = 0;
+    ASSERT_TRUE(findInnerCell(&row, &col));
+    harness->touchDown(cellPoint(row, col));
+    EXPECT_TRUE(screen->m_select_cell.has_value());
+    harness->touchUp(cellPoint(row, col));
 }
