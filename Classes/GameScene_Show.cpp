@@ -122,7 +122,6 @@ void GameScene::showTargetTips() {
 }
 
 void GameScene::targetWinObjsFlyToFrame() {
-    if (!m_target_layer) return;
     int n = TopGame::m_target_num;
     char name[32];
     for (int i = 0; i < n && i < TopGame::kSlots; ++i) {
@@ -134,10 +133,16 @@ void GameScene::targetWinObjsFlyToFrame() {
         for (int g = 1; g <= 4 && !from; ++g) {
             char group[32];
             std::snprintf(group, sizeof group, "target_group_%d", g);
-            Node* node = Utils::seekNodeByName(m_target_layer, group);
+            Node* node = m_target_layer ? Utils::seekNodeByName(m_target_layer, group) : nullptr;
             if (node && node->isVisible()) from = Utils::seekNodeByName(node, name);
         }
-        if (!from || !parent || !from->getParent() || !target->getSpriteFrame()) continue;
+        if (!target) continue;
+        if (!from || !parent || !from->getParent() || !target->getSpriteFrame()) {
+            // nothing to fly from: the display's icon shows at once
+            target->setVisible(true);
+            if (!TopGame::m_battle && TopGame::m_target_lab[i]) TopGame::m_target_lab[i]->setVisible(true);
+            continue;
+        }
         Vec2 start = parent->convertToNodeSpace(from->getParent()->convertToWorldSpace(from->getPosition()));
         Sprite* flyer = Sprite::createWithSpriteFrame(target->getSpriteFrame());
         if (!flyer) continue;

@@ -62,6 +62,10 @@ void PlayScreenTest::TearDown() {
 
 void PlayScreenTest::openLevel(int n) {
     ASSERT_TRUE(fillRoundState(n));
+    openPrepared();
+}
+
+void PlayScreenTest::openPrepared() {
     Scene* scene = GameScene::createScene();
     Director* director = Director::getInstance();
     if (director->getRunningScene()) director->replaceScene(scene);

@@ -28,6 +28,8 @@ protected:
 
     // Fills the round state of shipped level n and runs its play screen.
     void openLevel(int n);
+    // Runs a play screen on the round state as it stands.
+    void openPrepared();
     void step(int frames = 1) { harness->step(frames); }
     void advance(float seconds) { harness->advance(seconds); }
 

@@ -9,6 +9,7 @@
 
 #include "BuyGoldScene.h"
 #include "PauseScene.h"
+#include "RoundState.h"
 #include "StageFileUtils.h"
 #include "Utils.h"
 #include "engine/Clock.h"
@@ -154,17 +155,26 @@ TEST_F(PlayShowTest, CatWormAndIceTargetsHaveTheirOwnIcons) {
 }
 
 TEST_F(PlayShowTest, TargetCountsOutsideOneToFourAreLoggedAndSkipped) {
-    openLevel(2);
-    int saved = TopGame::m_target_num;
-    for (int n : {0, 5}) {
-        TopGame::m_target_num = n;
-        screen->showTargetTips();
-        EXPECT_TRUE(harness->logged("targets; the overview shows none")) << n;
-        screen->targetWinObjsFlyToFrame();
-        TopGame::m_target_num = saved;  // the board reads the real list
-        advance(3.2f);
-        EXPECT_EQ(screen->m_target_layer, nullptr);
+    // five targets: the overview has no group for them, the display shows the first four
+    static _Target five[5] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
+    static int scores[6] = {};
+    ASSERT_TRUE(fillRoundState(2));
+    TopGame::m_targets = five;
+    TopGame::m_target_num = 5;
+    TopGame::m_scores = scores;
+    openPrepared();
+    advance(0.8f);
+    EXPECT_TRUE(harness->logged("level 2 has 5 targets; the overview shows none"));
+    for (int g = 1; g <= 4; ++g)
+        EXPECT_FALSE(Utils::seekNodeByName(screen->m_target_layer, "target_group_" + std::to_string(g))->isVisible());
+    advance(3.0f);
+    EXPECT_EQ(screen->m_target_layer, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(TopGame::m_target_sp[i]->isVisible()) << i;
+        EXPECT_TRUE(TopGame::m_target_lab[i]->isVisible()) << i;
     }
+    resetRoundState();
+    openLevel(2);  // the next screen on a round state of its own
 }
 
 TEST_F(PlayShowTest, BadgesAndStarsFollowTheProgress) {
