@@ -187,3 +187,34 @@ TEST_F(PlayBoosterTest, NestAndKettleAreRefusedSilentlyWithoutEggsOrSunflowers) 
     step(2);
     EXPECT_EQ(runningLayer<BuyGoldScene>(), nullptr);
 }
+
+TEST_F(PlayBoosterTest, DuringATutorialStepOnlyTheFirstWhiteIconResponds) {
+    openAllSlots();
+    openLevel(3);
+    advance(3.8f);  // the overview ends and the tutorial greys the bar
+    ASSERT_NE(board->getH1BgZorder(), -1);
+    ASSERT_TRUE(waitForTurn());
+    // a lifted piece may be picked up while the whole bar is grey
+    int z = board->getH1BgZorder();
+    Box* lifted = nullptr;
+    for (int r = 0; r < board->getRow() && !lifted; ++r)
+        for (int c = 0; c < board->getCol() && !lifted; ++c)
+            if (at(r, c) && at(r, c)->getLocalZOrder() > z && at(r, c)->getBoxType() != BOX_TYPE_NULL) lifted = at(r, c);
+    ASSERT_NE(lifted, nullptr);
+    Vec2 onLifted = cellPoint(lifted->getRow(), lifted->getCol());
+    harness->touchDown(onLifted);
+    EXPECT_TRUE(screen->m_select_cell.has_value());
+    harness->touchUp(onLifted);
+    // a booster step whitens its icon: then only that icon, the first white one, responds
+    screen->m_prop_icon[1]->setColor(Color3B(255, 255, 255));
+    screen->m_prop_icon[2]->setColor(Color3B(255, 255, 255));
+    for (Vec2 p : {onLifted, iconPoint(3), iconPoint(1)}) {
+        harness->touchDown(p);
+        EXPECT_FALSE(screen->m_select_cell.has_value());
+        EXPECT_EQ(GameScene::m_tool_index, 0);
+        harness->touchUp(p);
+    }
+    harness->touchDown(iconPoint(2));
+    EXPECT_EQ(GameScene::m_tool_index, 2);
+    harness->touchUp(Vec2(400, 1200));
+}
