@@ -14,6 +14,7 @@
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/HostBridge.h"
@@ -190,8 +191,10 @@ int main(int argc, char** argv)
 #endif
     }
 
-    // Answers still on their way land in the queue; nothing runs them any more.
+    // Answers still on their way land in the queue: run them once more, so a purchase
+    // confirmed while the game closed is credited and stored.
     host->joinAnswers();
+    director->getScheduler()->runFunctionsToBePerformed();
     engine::HostBridge::setHost(nullptr);
     director->reset();
     delete app;
