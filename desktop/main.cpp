@@ -208,6 +208,7 @@ int main(int argc, char** argv)
     // confirmed while the game closed is credited and stored.
     host->joinAnswers();
     director->getScheduler()->runFunctionsToBePerformed();
+    stopAdShowcase();
     engine::HostBridge::setHost(nullptr);
     director->reset();
     delete app;
