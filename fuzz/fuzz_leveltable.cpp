@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::FileUtils::getInstance()->purgeCachedEntries();
     Level::resetLevelsForTest();
     Level** levels = Level::getLevels();
-    long long sum = 0;
+    // every record is read through, as the level map and the round do
+    static volatile long long sink;
     for (int n = 0; n < Level::kLevels; ++n)
-        if (levels[n]) sum += levels[n]->GetTargetSum() + levels[n]->moves;
+        if (levels[n]) sink = sink + levels[n]->GetTargetSum() + levels[n]->moves + levels[n]->showNum;
     Level::resetLevelsForTest();
-    return sum == 42 ? 0 : 0;
+    return 0;
 }
