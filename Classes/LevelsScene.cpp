@@ -27,6 +27,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Touch.h"
 #include "engine/Transition.h"
@@ -39,6 +40,15 @@ Vec2 begin_pos;
 namespace {
 
 const char* const kCurrentLevelKey = "SD_CURR_LEVEL_1.0";
+
+// The map's stars are drawn at 0.2 of a 120-unit star; the shared star frame is
+// smaller, so its scales are taken relative to that size.
+float starScale(float s)
+{
+    SpriteFrame* star = SpriteFrameCache::getInstance()->getSpriteFrameByName("level_star.png");
+    float width = star ? star->getOriginalSize().width : 0;
+    return width > 0 ? s * 120.0f / width : s;
+}
 
 struct CloudPlace {
     Vec2 anchor, joined, parted;
@@ -253,7 +263,7 @@ Sprite* LevelsScene::addStar(Node* button, int k, int z)
     static const float turns[3] = {30, 0, -30};
     Sprite* star = frameSprite("level_star.png");
     Size bs = button->getContentSize();
-    star->setScale(0.2f);
+    star->setScale(starScale(0.2f));
     star->setRotation(turns[k - 1]);
     star->setPosition(Vec2(bs.width / 2, bs.height / 2) + offsets[k - 1]);
     button->addChild(star, z);
@@ -311,13 +321,14 @@ void LevelsScene::setupMarker()
         static const char* const sounds[3] = {"WinStar1.mp3", "WinStar2.mp3", "WinStar3.mp3"};
         for (int k = 1; k <= 3 && k <= stars; ++k) {
             Sprite* star = addStar(from, k, 101 + k);
-            star->setScale(0.01f);
+            star->setScale(starScale(0.01f));
             const char* sound = sounds[k - 1];
             star->runAction(Sequence::create(DelayTime::create(0.3f + 0.2f * k), CallFunc::create([this, sound] {
                                                  if (KernelGame::sound_on)
                                                      m_step_sound = Audio::getInstance()->playEffect(sound);
                                              }),
-                                             ScaleTo::create(0.1f, 0.4f), ScaleTo::create(0.1f, 0.2f), nullptr));
+                                             ScaleTo::create(0.1f, starScale(0.4f)),
+                                             ScaleTo::create(0.1f, starScale(0.2f)), nullptr));
         }
     });
     auto startSteps = CallFunc::create([this] {
