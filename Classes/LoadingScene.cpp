@@ -91,7 +91,7 @@ bool LoadingScene::init()
         }
         m_loading_bar = dynamic_cast<ui::LoadingBar*>(Utils::seekNodeByName(root, "loading_bar"));
         if (!m_loading_bar)
-            log("LoadingScene: no loading bar \"loading_bar\" in LoadingScene.csb");
+            log("LoadingScene: the scene file has no loading bar \"loading_bar\"; loading goes on without it");
     }
 
     KernelGame::music_on = UserInfo::getMusic();

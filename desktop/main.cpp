@@ -20,6 +20,7 @@
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 #ifdef QUILL_WITH_SDL
 #include "WindowRun.h"
@@ -165,6 +166,9 @@ int runHeadless(double seconds)
     long frames = std::lround(seconds * 60);
     bool reported = false;
     for (long i = 0; i < frames && !director->isEnded(); ++i) {
+        // Game time, not wall time: a picture asked for arrives by the next frame, as
+        // on a phone whose loader keeps up with the frames, so every run goes alike.
+        director->getTextureCache()->waitForAsyncLoads();
         director->mainLoop(dt);
         if (!reported && director->getRunningScene()) {
             engine::log("quillonde: first scene running");

@@ -146,7 +146,7 @@ bool extensionFits(Kind kind, const std::string& name) {
   case Kind::Sound: return ends(".mp3");
   case Kind::SceneFile: return ends(".csb");
   case Kind::TileMap: return ends(".tmx");
-  case Kind::Data: return ends(".json");
+  case Kind::Data: return ends(".json") || ends(".plist");
   }
   return false;
 }

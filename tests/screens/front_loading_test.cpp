@@ -14,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
+#include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Transition.h"
 #include "engine/ui/LoadingBar.h"
@@ -188,6 +189,56 @@ TEST_F(HomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
     EXPECT_GT(home->m_particle->getParticleCount(), 0);
     advance(1.9f);
     EXPECT_EQ(particle->getParent(), nullptr) << "removed itself when its stars were gone";
+}
+
+// The home screen's handlers are reached by no control; kept whole, they must still not
+// act on the objects nothing made (the play node, the switches, the stored window).
+TEST_F(HomeTest, ItsUnreachedHandlersStaySafe)
+{
+    loadSheets();
+    Director::getInstance()->runWithScene(MainScene::createScene());
+    step();
+    RefPtr<MainScene> home(runningLayer<MainScene>());
+    ASSERT_NE(home.get(), nullptr);
+    home->menuMusicCallback(nullptr);
+    EXPECT_FALSE(KernelGame::music_on);
+    home->menuSoundCallback(nullptr);
+    EXPECT_FALSE(KernelGame::sound_on);
+    home->onTouchesEnded({}, nullptr);
+    home->menuCloseDailyRewardCallback(nullptr);
+    home->showDailyReword();
+    ASSERT_NE(home->m_mask_layer, nullptr);
+    advance(1.9f);
+    home->stopAllActions();  // stay on the home screen
+    advance(1.1f);
+    EXPECT_EQ(home->m_mask_layer, nullptr) << "the window went by itself";
+}
+
+// The board's sun effect takes the piece's own frame and colour and ends by itself.
+TEST_F(HomeTest, TheBoardsSunEffectIsTintedForItsPiece)
+{
+    loadSheets();
+    RefPtr<KernelGame> board(KernelGame::create());
+    struct Case {
+        int type;
+        const char* frame;
+        float r, g, b;
+    };
+    for (Case c : {Case{3, "red_0.png", 1, 0, 0}, Case{33, "purple_0.png", 1, 0, 1}, Case{99, "level_star.png", 1, 1, 0}}) {
+        RefPtr<ParticleSystem> sun(board->setupParticular(c.type));
+        ASSERT_NE(sun.get(), nullptr) << c.type;
+        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(sun->getTexture(), frame->getTexture()) << c.type;
+        EXPECT_EQ(sun->getStartColor().r, c.r);
+        EXPECT_EQ(sun->getStartColor().g, c.g);
+        EXPECT_EQ(sun->getStartColor().b, c.b);
+        EXPECT_EQ(sun->getEndColor().a, 0);
+        EXPECT_EQ(sun->getStartSize(), 30);
+        EXPECT_EQ(sun->getEndSize(), 20);
+        EXPECT_FLOAT_EQ(sun->getLife(), 0.3f);
+        EXPECT_TRUE(sun->isAutoRemoveOnFinish());
+    }
 }
 
 }  // namespace
