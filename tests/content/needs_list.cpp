@@ -172,6 +172,9 @@ const std::vector<Need>& resources() {
       frame("level_tip_light.png"), font("num2.fnt"), sound("bg.mp3"), sound("level_step.mp3"),
       sound("WinStar%d.mp3", {"1..3"}), sound("level_light.mp3"), sound("start1.mp3"), data("target_particle.plist"),
 
+      // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
+      picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
