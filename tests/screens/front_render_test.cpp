@@ -28,6 +28,8 @@ struct RenderTest : FrontTest {
         Director::getInstance()->getOpenGLView()->setFrameSize(800, 1280);
         offscreen = std::make_unique<sdl::OffscreenRenderer>(800, 1280);
         ASSERT_TRUE(offscreen->isValid());
+        // attached before any picture loads, so every texture keeps its pixels
+        offscreen->attach();
     }
     void TearDown() override
     {
@@ -37,9 +39,7 @@ struct RenderTest : FrontTest {
     // Saves what the screen shows and checks it is a whole picture, not a blank one.
     void shoot(const std::string& name)
     {
-        offscreen->attach();
         ASSERT_TRUE(offscreen->drawRunningScene());
-        offscreen->detach();
         Image image;
         ASSERT_TRUE(offscreen->capture(image));
         std::string dir = front_test::resourcesDir() + "../renders/";
@@ -88,9 +88,10 @@ TEST_F(RenderTest, EachIslandOfTheMap)
         storeStars(level, level % 3 + 1);
     LevelsScene* map = openMap();
     ASSERT_NE(map, nullptr);
+    advance(0.5f);  // the buttons' pop
     for (int island = 0; island < 5; ++island) {
         map->locateAtLevel(island * 20 + 1);
-        advance(1.0f);
+        advance(0.35f);  // the pop of the island put in front
         shoot("front_island_" + std::to_string(island + 1) + ".png");
     }
 }
