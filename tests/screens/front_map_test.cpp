@@ -186,6 +186,30 @@ TEST_F(MapTest, AWonRoundWalksTheMarkerToTheNewLevel)
     EXPECT_TRUE(showsFrame(row(4)->button, "level_map_btn2.png"));
 }
 
+// After the last level of an island the marker jumps to the next island's first level
+// with no walk, the stored marker level stays, and stars show below it only.
+TEST_F(MapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWalk)
+{
+    storeProgress(21, 20);
+    for (int level = 1; level <= 20; ++level)
+        storeStars(level, 3);
+    TopGame::m_level = 20;
+    TopGame::m_last_play_level = 20;
+    LevelsScene* map = openMap();
+    ASSERT_NE(map, nullptr);
+    Node* m = marker(map);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getParent(), map->m_islands[1]);
+    expectAbove(m, row(21)->button);
+    EXPECT_TRUE(showsFrame(row(21)->button, "level_map_btn2.png"));
+    for (int level = 1; level <= 20; ++level)
+        EXPECT_EQ(starsOn(row(level)->button), level <= 19 ? 3 : 0) << level;
+    advance(3.0f);
+    EXPECT_TRUE(calls("playEffect", "level_step.mp3").empty());
+    EXPECT_EQ(UserInfo::getClickLevel(), 20) << "only a walk moves the stored marker level";
+    EXPECT_EQ(map->m_cur_island, 0) << "the island of the last played level comes to the front";
+}
+
 // The step sound loops: it must stop when the sound is switched off during the walk
 // and when the map is left before the marker arrives.
 TEST_F(MapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
