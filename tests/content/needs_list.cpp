@@ -171,6 +171,13 @@ const std::vector<Need>& resources() {
       frame("level_map_5btn1.png"), frame("level_map_5btn2.png"), frame("level_tip.png"),
       frame("level_tip_light.png"), font("num2.fnt"), sound("bg.mp3"), sound("level_step.mp3"),
       sound("WinStar%d.mp3", {"1..3"}), sound("level_light.mp3"), sound("start1.mp3"), data("target_particle.plist"),
+      // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
+      // pop-ups' single pictures and their sounds.
+      {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
+      picture("bg_banner_battle.png"), picture("booster_bg.png"), picture("start_bg03.png"),
+      picture("btn_cancel1.png"), picture("btn_cancel2.png"), picture("tool_lives_props.png"),
+      picture("life_redstar.png"), sound("win.mp3"), sound("fail.mp3"), {Kind::Sound, {"s_%d.mp3", {"1..3"}}},
+      sound("bgm.mp3"), sound("boss_bgm.mp3"),
 
       // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
       picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
@@ -205,6 +212,23 @@ const std::vector<SceneNeeds>& scenes() {
       {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
       {"HomeScene.csb", {}, {}},
       {"daily_rewards.csb", {{"daily_reward_on_%d", {"1..7"}}}, {}},
+      // The round dialogs.
+      {"TipScene.csb",
+       {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},
+        {"prop_locked", {}}, {"prop_unlock", {}}, {"tick", {}}, {"bg_btn_bg_0_0", {}}, {"target_group_%d", {"1..4"}},
+        {"target_icon_%d", {"1..4"}}, {"num_%d", {"1..4"}}, {"star%d", {"1..3"}}, {"btn_close", {}}, {"btn_play", {}},
+        {"btn_share_f", {}}, {"btn_share_g", {}}},
+       {}},
+      {"PauseScene.csb",
+       {{"paused_bg", {}}, {"bt_resume", {}}, {"btn_retry", {}}, {"btn_exit", {}}, {"btn_music", {}},
+        {"btn_sound", {}}, {"close_music", {}}, {"close_sound", {}}, {"lab_music", {}}, {"lab_sound", {}}},
+       {}},
+      {"OverScene.csb",
+       {{"failed_group", {}}, {"success_group", {}}, {"lab_level", {}}, {"btn_close", {}}, {"lab_score", {}},
+        {"bt_ranking", {}}, {"bt_share", {}}, {"bt_next_level", {}}, {"star%d", {"1..3"}}, {"btn_replay", {}},
+        {"target_group", {}}, {"battle_target_cross", {}}, {"battle_target_num", {}}, {"target_icon_%d", {"1..4"}},
+        {"target_cross_%d", {"1..4"}}, {"target_tick_%d", {"1..4"}}, {"target_num_%d", {"1..4"}}},
+       {"girl_cry"}},
   };
   return list;
 }
