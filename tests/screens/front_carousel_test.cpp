@@ -13,7 +13,7 @@ using front_test::FrontTest;
 
 namespace {
 
-struct CarouselTest : FrontTest {
+struct FrontCarouselTest : FrontTest {
     LevelsScene* map = nullptr;
     void SetUp() override
     {
@@ -36,7 +36,7 @@ struct CarouselTest : FrontTest {
     void settle() { advance(2.0f); }
 };
 
-TEST_F(CarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt)
+TEST_F(FrontCarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt)
 {
     EXPECT_EQ(map->m_cur_island, 0);
     EXPECT_FLOAT_EQ(y(0), 1100);
@@ -53,7 +53,7 @@ TEST_F(CarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt)
     EXPECT_FLOAT_EQ(map->m_map_bg->getPositionY(), 0);
 }
 
-TEST_F(CarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFaded)
+TEST_F(FrontCarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFaded)
 {
     map->locateAtLevel(81);
     settle();
@@ -70,7 +70,7 @@ TEST_F(CarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFaded)
     EXPECT_FLOAT_EQ(map->m_clouds[4][1]->getPositionX(), 1230);
 }
 
-TEST_F(CarouselTest, LocatingALevelPutsItsIslandInFront)
+TEST_F(FrontCarouselTest, LocatingALevelPutsItsIslandInFront)
 {
     struct Case {
         int level, island;
@@ -84,7 +84,7 @@ TEST_F(CarouselTest, LocatingALevelPutsItsIslandInFront)
 }
 
 // 121 units up brings the previous island forward; exactly 120 is a drag that snaps back.
-TEST_F(CarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack)
+TEST_F(FrontCarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack)
 {
     map->locateAtLevel(41);
     settle();
@@ -110,7 +110,7 @@ TEST_F(CarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack)
     EXPECT_EQ(map->m_cur_island, 2) << "a swipe down brings the next island";
 }
 
-TEST_F(CarouselTest, SwipesPastTheEndsStayOnTheEndIslands)
+TEST_F(FrontCarouselTest, SwipesPastTheEndsStayOnTheEndIslands)
 {
     swipe(300);
     settle();
@@ -125,7 +125,7 @@ TEST_F(CarouselTest, SwipesPastTheEndsStayOnTheEndIslands)
     EXPECT_NEAR(y(4), 1100, 0.5);
 }
 
-TEST_F(CarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen)
+TEST_F(FrontCarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen)
 {
     Node* island = map->m_islands[0];
     float half = (island->getScale() * island->getContentSize().width - 100) / 2;
@@ -142,7 +142,7 @@ TEST_F(CarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen)
     EXPECT_EQ(map->m_cur_island, 0);
 }
 
-TEST_F(CarouselTest, ADragFarFromItsStartNoLongerMovesTheIsland)
+TEST_F(FrontCarouselTest, ADragFarFromItsStartNoLongerMovesTheIsland)
 {
     map->locateAtLevel(41);
     settle();

@@ -25,7 +25,7 @@ using front_test::FrontTest;
 
 namespace {
 
-struct LoadingTest : FrontTest {
+struct FrontLoadingTest : FrontTest {
     LoadingScene* open()
     {
         Director::getInstance()->runWithScene(LoadingScene::createScene());
@@ -34,7 +34,7 @@ struct LoadingTest : FrontTest {
     }
 };
 
-TEST_F(LoadingTest, EveryPictureIsRequestedOnceAndInOrder)
+TEST_F(FrontLoadingTest, EveryPictureIsRequestedOnceAndInOrder)
 {
     EXPECT_EQ(LoadingScene::kPreloadCount, 202);
     EXPECT_STREQ(LoadingScene::kPreloads[0], "animation_1.png");
@@ -44,7 +44,7 @@ TEST_F(LoadingTest, EveryPictureIsRequestedOnceAndInOrder)
 
 // Each completion counts, whatever it brought; the bar moves in whole percent; the
 // sheets come at the fifth; the home screen at the 200th and not before, once.
-TEST_F(LoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce)
+TEST_F(FrontLoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce)
 {
     LoadingScene* loading = open();
     ASSERT_NE(loading, nullptr);
@@ -69,7 +69,7 @@ TEST_F(LoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce)
     EXPECT_FLOAT_EQ(loading->m_loading_bar->getPercent(), 101) << "two late ones after the switch";
 }
 
-TEST_F(LoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic)
+TEST_F(FrontLoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic)
 {
     UserInfo::setMusic(false);
     UserInfo::setSound(false);
@@ -84,11 +84,11 @@ TEST_F(LoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic)
 }
 
 // A resource root like the build's, with one picture of the list missing.
-struct MissingPictureTest : LoadingTest {
+struct FrontMissingPictureTest : FrontLoadingTest {
     std::string root;
     void SetUp() override
     {
-        LoadingTest::SetUp();
+        FrontLoadingTest::SetUp();
         root = harness->writablePath() + "res/";
         std::string real = front_test::resourcesDir();
         mkdir(root.c_str(), 0755);
@@ -106,7 +106,7 @@ struct MissingPictureTest : LoadingTest {
     }
 };
 
-TEST_F(MissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTheMap)
+TEST_F(FrontMissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTheMap)
 {
     RefPtr<LoadingScene> loading(open());
     ASSERT_NE(loading.get(), nullptr);
@@ -131,7 +131,7 @@ TEST_F(MissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTheMap)
     EXPECT_EQ(runningName(), "LevelsScene") << "the home screen hands on after its 2 s";
 }
 
-TEST_F(LoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn)
+TEST_F(FrontLoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn)
 {
     FileUtils::getInstance()->setDefaultResourceRootPath(harness->writablePath() + "nowhere/");
     FileUtils::getInstance()->purgeCachedEntries();
@@ -145,9 +145,9 @@ TEST_F(LoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn)
     EXPECT_EQ(runningName(), "MainScene");
 }
 
-struct HomeTest : FrontTest {};
+struct FrontHomeTest : FrontTest {};
 
-TEST_F(HomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade)
+TEST_F(FrontHomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade)
 {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
@@ -160,7 +160,7 @@ TEST_F(HomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade)
     EXPECT_FALSE(Director::getInstance()->isEnded()) << "the home screen ignores input";
 }
 
-TEST_F(HomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy)
+TEST_F(FrontHomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy)
 {
     loadSheets();
     MainScene::do_exit = true;
@@ -173,7 +173,7 @@ TEST_F(HomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy)
     EXPECT_TRUE(harness->logged("Call gettimeofday")) << "the date stamp is stored on the way out";
 }
 
-TEST_F(HomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
+TEST_F(FrontHomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
 {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
@@ -193,7 +193,7 @@ TEST_F(HomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
 
 // The home screen's handlers are reached by no control; kept whole, they must still not
 // act on the objects nothing made (the play node, the switches, the stored window).
-TEST_F(HomeTest, ItsUnreachedHandlersStaySafe)
+TEST_F(FrontHomeTest, ItsUnreachedHandlersStaySafe)
 {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
@@ -215,7 +215,7 @@ TEST_F(HomeTest, ItsUnreachedHandlersStaySafe)
 }
 
 // The board's sun effect takes the piece's own frame and colour and ends by itself.
-TEST_F(HomeTest, TheBoardsSunEffectIsTintedForItsPiece)
+TEST_F(FrontHomeTest, TheBoardsSunEffectIsTintedForItsPiece)
 {
     loadSheets();
     RefPtr<KernelGame> board(KernelGame::create());

@@ -70,7 +70,7 @@ void expectAbove(Node* marker, Node* button)
     EXPECT_LE(marker->getPositionY(), base.y + 10.01f);
 }
 
-struct MapTest : FrontTest {
+struct FrontMapTest : FrontTest {
     std::vector<RecordingAudioBackend::Call> calls(const std::string& name, const std::string& path = "")
     {
         std::vector<RecordingAudioBackend::Call> out;
@@ -82,7 +82,7 @@ struct MapTest : FrontTest {
     }
 };
 
-TEST_F(MapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
+TEST_F(FrontMapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
 {
     LevelsScene* map = openMap();
     ASSERT_NE(map, nullptr);
@@ -105,7 +105,7 @@ TEST_F(MapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
     EXPECT_FLOAT_EQ(row(1)->button->getScale(), 1.3f);
 }
 
-TEST_F(MapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel)
+TEST_F(FrontMapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel)
 {
     storeProgress(25, 25);
     for (int level = 1; level < 25; ++level)
@@ -125,7 +125,7 @@ TEST_F(MapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel)
 
 // Level 101 (the game won) and 0 or below (a damaged store) show a level of the table,
 // and the stored value stays as it was.
-TEST_F(MapTest, StoredLevelsOutsideTheTableAreShownClamped)
+TEST_F(FrontMapTest, StoredLevelsOutsideTheTableAreShownClamped)
 {
     struct Case {
         int stored, click, shown, island;
@@ -146,7 +146,7 @@ TEST_F(MapTest, StoredLevelsOutsideTheTableAreShownClamped)
 
 // After level 3 was won: stars of level 3 pop in, the marker walks to level 4 with its
 // looping step sound, which stops on arrival, and the marker level is stored.
-TEST_F(MapTest, AWonRoundWalksTheMarkerToTheNewLevel)
+TEST_F(FrontMapTest, AWonRoundWalksTheMarkerToTheNewLevel)
 {
     storeProgress(4, 3);
     storeStars(3, 2);
@@ -188,7 +188,7 @@ TEST_F(MapTest, AWonRoundWalksTheMarkerToTheNewLevel)
 
 // After the last level of an island the marker jumps to the next island's first level
 // with no walk, the stored marker level stays, and stars show below it only.
-TEST_F(MapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWalk)
+TEST_F(FrontMapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWalk)
 {
     storeProgress(21, 20);
     for (int level = 1; level <= 20; ++level)
@@ -212,7 +212,7 @@ TEST_F(MapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWal
 
 // The step sound loops: it must stop when the sound is switched off during the walk
 // and when the map is left before the marker arrives.
-TEST_F(MapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
+TEST_F(FrontMapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
 {
     for (int leave = 0; leave < 2; ++leave) {
         harness->audio().clear();
@@ -242,7 +242,7 @@ TEST_F(MapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
 
 // A tap within 20 units of an open button starts it: the round state is filled from the
 // table and the start dialog opens; locked buttons and empty places do nothing.
-TEST_F(MapTest, TapsStartOpenLevelsOnly)
+TEST_F(FrontMapTest, TapsStartOpenLevelsOnly)
 {
     storeProgress(12, 12);
     storeStars(10, 2);
@@ -274,7 +274,7 @@ TEST_F(MapTest, TapsStartOpenLevelsOnly)
     EXPECT_EQ(calls("playEffect", "btn_click.mp3").size(), 1u);
 }
 
-TEST_F(MapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored)
+TEST_F(FrontMapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored)
 {
     storeProgress(12, 12);
     LevelsScene* map = openMap();
@@ -300,7 +300,7 @@ TEST_F(MapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored)
     EXPECT_EQ(TopGame::m_scores, scores);
 }
 
-TEST_F(MapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
+TEST_F(FrontMapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
 {
     for (auto code : {EventKeyboard::KeyCode::KEY_BACK, EventKeyboard::KeyCode::KEY_BACKSPACE}) {
         MainScene::do_exit = false;
@@ -316,7 +316,7 @@ TEST_F(MapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
     }
 }
 
-TEST_F(MapTest, ABirdFliesEveryFiveSeconds)
+TEST_F(FrontMapTest, ABirdFliesEveryFiveSeconds)
 {
     LevelsScene* map = openMap();
     size_t before = map->getChildrenCount();

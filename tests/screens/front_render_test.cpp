@@ -19,7 +19,7 @@ using front_test::FrontTest;
 
 namespace {
 
-struct RenderTest : FrontTest {
+struct FrontRenderTest : FrontTest {
     std::unique_ptr<sdl::OffscreenRenderer> offscreen;
     void SetUp() override
     {
@@ -60,7 +60,7 @@ struct RenderTest : FrontTest {
     }
 };
 
-TEST_F(RenderTest, TheLoadingScreenHalfWay)
+TEST_F(FrontRenderTest, TheLoadingScreenHalfWay)
 {
     Director::getInstance()->runWithScene(LoadingScene::createScene());
     step();
@@ -73,7 +73,7 @@ TEST_F(RenderTest, TheLoadingScreenHalfWay)
     shoot("front_loading.png");
 }
 
-TEST_F(RenderTest, TheHomeScreen)
+TEST_F(FrontRenderTest, TheHomeScreen)
 {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
@@ -81,7 +81,7 @@ TEST_F(RenderTest, TheHomeScreen)
     shoot("front_home.png");
 }
 
-TEST_F(RenderTest, EachIslandOfTheMap)
+TEST_F(FrontRenderTest, EachIslandOfTheMap)
 {
     storeProgress(45, 45);
     for (int level = 1; level < 45; ++level)
