@@ -84,8 +84,13 @@ public:
 
     // Geometry and lookups.
     engine::Vec2 getPoint(int row, int col) const;
-    Box* getItem(int row, int col) const;
-    BoxContainer* getBoxContainer(int row, int col) const;
+    // Inline: the match and dead-board scans call these for every cell they look at.
+    Box* getItem(int row, int col) const {
+        return inBoard(row, col) ? m_boxArr[row * kMaxSide + col].get() : nullptr;
+    }
+    BoxContainer* getBoxContainer(int row, int col) const {
+        return inBoard(row, col) ? m_obsArr[row * kMaxSide + col] : nullptr;
+    }
     bool isFull(int row, int col) const;
     void initFrame();
 
@@ -95,6 +100,8 @@ public:
 
     // Per-frame watch and booster highlight.
     bool needToGenerateDragonFruit();
+    // The same for a board holding n dragon fruits.
+    bool dragonFruitWanted(int n);
     void selectToolBox(int row, int col, int tool);
     void clearSelectedBox();
     void menuAddGoldCallback(engine::Ref* sender);
@@ -250,7 +257,9 @@ private:
     static void clearBoardState();
     // The z counter's value for a node added now; the counter then grows by 1.
     int nextZ(int plus = 0);
-    bool inBoard(int row, int col) const;
+    bool inBoard(int row, int col) const {
+        return row >= 0 && col >= 0 && static_cast<float>(row) <= Row - 1 && static_cast<float>(col) <= Col - 1;
+    }
     void playEffect(const char* file) const;
     void markUnplayable(const char* reason);
 
