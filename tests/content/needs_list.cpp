@@ -188,7 +188,7 @@ const std::vector<Need>& resources() {
       pictures("map_cloud_%d.png", {"1..7"}), frame("level_map_btn1.png"), frame("level_map_btn2.png"),
       frame("level_map_5btn1.png"), frame("level_map_5btn2.png"), frame("level_tip.png"),
       frame("level_tip_light.png"), font("num2.fnt"), sound("bg.mp3"), sound("level_step.mp3"),
-      sound("WinStar%d.mp3", {"1..3"}), sound("level_light.mp3"), sound("start1.mp3"), data("target_particle.plist"),
+      sound("WinStar%d.mp3", {"1..3"}), sound("level_light.mp3"), data("target_particle.plist"),
       // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
       // pop-ups' single pictures and their sounds.
       {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
