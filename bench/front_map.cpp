@@ -66,6 +66,12 @@ bool mapRunning()
     return scene && !scene->getChildren().empty() && dynamic_cast<LevelsScene*>(scene->getChildren().front());
 }
 
+// Draws nothing but wants every picture's pixels, as a window's renderer does: the
+// pictures are decoded while the frames stay cheap (the map is drawn once at the end).
+struct DecodingNullRenderer : NullRenderer {
+    bool needsPixels() const override { return true; }
+};
+
 void loadSheets()
 {
     for (const char* s : {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"})
@@ -93,7 +99,7 @@ static void BM_StartToMap(benchmark::State& state)
 #ifdef QUILL_BENCH_OFFSCREEN
         sdl::OffscreenRenderer offscreen(800, 1280);
 #endif
-        Director::getInstance()->setRenderer(std::make_shared<NullRenderer>());
+        Director::getInstance()->setRenderer(std::make_shared<DecodingNullRenderer>());
         state.ResumeTiming();
 
         app->applicationDidFinishLaunching();
