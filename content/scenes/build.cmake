@@ -6,7 +6,9 @@ set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas
                  ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt
                  ${QUILL_RESOURCES}/font/num2.fnt
                  # the shops and the settings dialog load their own sheet
-                 ${QUILL_RESOURCES}/altas/shops.plist ${QUILL_RESOURCES}/font/zimu.fnt)
+                 ${QUILL_RESOURCES}/altas/shops.plist ${QUILL_RESOURCES}/font/zimu.fnt
+                 # pictures the loading and home screens name as files
+                 ${QUILL_RESOURCES}/bg/home_page.jpg ${QUILL_RESOURCES}/ui_small2/sheep.png)
 foreach(scene_source ${SCENE_SOURCES})
   get_filename_component(scene_name ${scene_source} NAME_WE)
   set(scene_out ${QUILL_RESOURCES}/scenes/${scene_name}.csb)
