@@ -126,6 +126,14 @@ TEST_F(LevelBuilder, RefusesBadSourcesNamingFileAndLine)
          "no rows"},
         {"unknown keyword", replaceLine(base, 3, "place 100,200"), 3, "unknown keyword"},
         {"level out of range", replaceLine(base, 1, "level 101"), 1, "outside 1..100"},
+        // the refill starts at the top of each column and falls or slides down from there
+        {"no column to refill from", replaceLine(replaceLine(base, 7, "  I 29"), 9, "  I I I"), 9,
+         "no column can take new pieces"},
+        {"blocking holes over the whole top", replaceLine(replaceLine(base, 7, "  I 7"), 9, "  I I I"), 9,
+         "no column can take new pieces"},
+        {"cells under a cat between blocking holes",
+         replaceLine(replaceLine(base, 7, "  I 7\n  c 29"), 11, "  I c I"), 12,
+         "column 2 of this row can never be refilled"},
     };
     for (const BadCase& c : cases) {
         const std::string path = write("bad.txt", c.source);
