@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "AdShowcase.h"
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "engine/Director.h"
@@ -34,17 +35,22 @@ struct Options {
     int width = 0;
     int height = 0;
     int level = 0;
+    std::string adServer;
+    std::string adViews = "banner,icon,pause,fail,loading";
 };
 
 void usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
+                 "                 [--ad-server URL [--ad-views LIST]]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
-                 "  --level N           start the round of level N (1 to 100) at once\n");
+                 "  --level N           start the round of level N (1 to 100) at once\n"
+                 "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
+                 "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
 }
 
 bool parseSize(const char* text, int& w, int& h)
@@ -64,7 +70,7 @@ int parse(int argc, char** argv, Options& o)
             return 1;
         }
         if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
-                          arg != "--level")) {
+                          arg != "--level" && arg != "--ad-server" && arg != "--ad-views")) {
             std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
                          arg.c_str());
             usage(stderr);
@@ -84,6 +90,10 @@ int parse(int argc, char** argv, Options& o)
             o.resources = value;
         } else if (arg == "--writable") {
             o.writable = value;
+        } else if (arg == "--ad-server") {
+            o.adServer = value;
+        } else if (arg == "--ad-views") {
+            o.adViews = value;
         } else if (arg == "--level") {
             char* end = nullptr;
             long level = std::strtol(value, &end, 10);
@@ -166,6 +176,9 @@ int main(int argc, char** argv)
     }
     engine::log("quillonde: GL context r%d g%d b%d a%d depth %d stencil %d", attrs[0], attrs[1], attrs[2], attrs[3],
                 attrs[4], attrs[5]);
+
+    if (!options.adServer.empty() && !startAdShowcase(options.adServer, options.adViews))
+        return 2;
 
     engine::Director* director = engine::Director::getInstance();
     if (options.width > 0) {
