@@ -111,6 +111,8 @@ TEST_F(LevelBuilder, RefusesBadSourcesNamingFileAndLine)
         {"bomb fruit in the spawn", replaceLine(base, 4, "spawn 35:30 36:30 38:30 45:10"), 4, "bomb fruit"},
         {"hole code in the spawn", replaceLine(base, 4, "spawn 35:30 36:30 38:30 26:10"), 4, "not a piece"},
         {"colour nobody brings", replaceLine(base, 5, "targets 37:5"), 5, "no such piece"},
+        {"colour only the board holds, too few of it", replaceLine(replaceLine(base, 7, "  I 37"), 5, "targets 37:5"), 5,
+         "asks for more pieces than the board holds (1)"},
         {"more ice than there is", replaceLine(base, 5, "targets 26:2"), 5, "more ice than the board holds (1)"},
         {"cat target", replaceLine(base, 5, "targets 29:1"), 5, "nothing in the game credits"},
         {"worm target", replaceLine(base, 5, "targets 30:1"), 5, "nothing in the game credits"},
