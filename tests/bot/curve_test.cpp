@@ -151,6 +151,20 @@ TEST(CurveBounds, ReadsTheBotsLines) {
     EXPECT_EQ(s.wins, 0);
 }
 
+// A bot program that cannot run leaves every game of its levels failed, named, not silently won or lost.
+TEST(CurveMeasure, AProgramThatDoesNotRunFailsEveryGame) {
+    const auto stats = quillbot::measureLevels("/nonexistent/bot", board_test::resourcesDir(), {21, 22}, 1, 3, 2);
+    ASSERT_EQ(stats.size(), 2u);
+    for (const auto& [n, s] : stats) {
+        EXPECT_EQ(s.games, 3) << n;
+        EXPECT_EQ(s.failed, 3) << n;
+        EXPECT_EQ(s.wins, 0) << n;
+        ASSERT_FALSE(s.problems.empty());
+        EXPECT_NE(s.problems.front().find("did not run"), std::string::npos) << s.problems.front();
+    }
+    EXPECT_TRUE(mentions(quillbot::curveFaults(stats), "level 21: 3 games did not end cleanly"));
+}
+
 // The shipped curve over the first seeds of the full measure (scripts/curve plays 32).
 TEST(ShippedCurve, LevelsPastTheFirstIslandKeepTheBounds) {
     std::vector<int> levels;
