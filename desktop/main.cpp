@@ -48,7 +48,7 @@ void usage(FILE* out)
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
-                 "  --level N           start the round of level N (1 to 100) at once\n"
+                 "  --level N           open the start dialog of level N (1 to 100)\n"
                  "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
                  "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
 }
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     int rc;
     if (options.headless) {
         app->applicationDidFinishLaunching();
-        if (options.level && !startLevelDirectly(options.level))
+        if (options.level && !openLevelStart(options.level))
             return 1;
         rc = runHeadless(options.seconds, app);
     } else {

@@ -1,5 +1,6 @@
 # Scene files of the heads-up display and the end-of-round panels: each <name>.json
-# here becomes scenes/<name>.csb, checked by scenecheck against the build's sheets and fonts.
+# here becomes scenes/<name>.csb, checked by scenecheck against the build's sheets, fonts and
+# single pictures (bg/, ui_small2/; every picture comes from the one art command, as the sheets do).
 file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.json)
 set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas/ui.plist
                  ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt
@@ -11,7 +12,7 @@ foreach(scene_source ${SCENE_SOURCES})
   if(TARGET scenecheck)
     # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
     set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
-                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font
+                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font --search bg --search ui_small2
                     --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist ${scene_name}.csb)
   endif()
   add_custom_command(

@@ -106,6 +106,14 @@ const std::vector<Need>& resources() {
       // Boards, the level table, the tutorial texts and the economy configuration.
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
+      // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
+      // pop-ups' single pictures and their sounds.
+      {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
+      picture("bg_banner_battle.png"), picture("booster_bg.png"), picture("start_bg03.png"),
+      picture("btn_cancel1.png"), picture("btn_cancel2.png"), picture("tool_lives_props.png"),
+      picture("life_redstar.png"), sound("win.mp3"), sound("fail.mp3"), {Kind::Sound, {"s_%d.mp3", {"1..3"}}},
+      sound("bgm.mp3"), sound("boss_bgm.mp3"),
+
       // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
       picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
 
@@ -135,6 +143,23 @@ const std::vector<SceneNeeds>& scenes() {
       {"title_failed.csb", {}, {"girl_cry"}},
       {"title_success.csb", {}, {}},
       {"teach.csb", {}, {}},
+      // The round dialogs.
+      {"TipScene.csb",
+       {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},
+        {"prop_locked", {}}, {"prop_unlock", {}}, {"tick", {}}, {"bg_btn_bg_0_0", {}}, {"target_group_%d", {"1..4"}},
+        {"target_icon_%d", {"1..4"}}, {"num_%d", {"1..4"}}, {"star%d", {"1..3"}}, {"btn_close", {}}, {"btn_play", {}},
+        {"btn_share_f", {}}, {"btn_share_g", {}}},
+       {}},
+      {"PauseScene.csb",
+       {{"paused_bg", {}}, {"bt_resume", {}}, {"btn_retry", {}}, {"btn_exit", {}}, {"btn_music", {}},
+        {"btn_sound", {}}, {"close_music", {}}, {"close_sound", {}}, {"lab_music", {}}, {"lab_sound", {}}},
+       {}},
+      {"OverScene.csb",
+       {{"failed_group", {}}, {"success_group", {}}, {"lab_level", {}}, {"btn_close", {}}, {"lab_score", {}},
+        {"bt_ranking", {}}, {"bt_share", {}}, {"bt_next_level", {}}, {"star%d", {"1..3"}}, {"btn_replay", {}},
+        {"target_group", {}}, {"battle_target_cross", {}}, {"battle_target_num", {}}, {"target_icon_%d", {"1..4"}},
+        {"target_cross_%d", {"1..4"}}, {"target_tick_%d", {"1..4"}}, {"target_num_%d", {"1..4"}}},
+       {"girl_cry"}},
   };
   return list;
 }
