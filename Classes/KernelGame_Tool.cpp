@@ -521,6 +521,13 @@ void KernelGame::initHelpRole(int tip) {
     if (Label* label = Label::createWithBMFont("zimu.fnt", txt, TextHAlignment::LEFT)) {
         label->setScale(1.1f);
         label->setColor(Color3B(255, 255, 255));
+        // a long tip stays on screen: wrapped to the screen's width and moved in from its edges
+        float left = holder->convertToNodeSpace(origin).x + 12;
+        float right = holder->convertToNodeSpace(origin + Vec2(director->getVisibleSize().width, 0)).x - 12;
+        if (label->getContentSize().width * 1.1f > right - left) label->setMaxLineWidth((right - left) / 1.1f);
+        float half = label->getContentSize().width * 1.1f / 2;
+        if (at.x - half < left) at.x = left + half;
+        if (at.x + half > right) at.x = right - half;
         label->setPosition(at);
         holder->addChild(label, 1001);
     }

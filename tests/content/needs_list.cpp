@@ -94,6 +94,24 @@ const std::vector<Need>& resources() {
       frame("prop_%d_box.png", {"1..6"}), frame("prop_%d_box_%d.png", {"1..6", "1..2"}),
       frame("bird_red_%d.png", {"1..3"}), frame("bird_blue_%d.png", {"1..3"}),
 
+      // Play screen (GameScene): the booster bar and bubble icons, the bonus halo, target icons of
+      // the cell layers, the display's panels and buttons, badges, clouds, the mascot and the pets,
+      // the level backgrounds and skies, the start sound and the music.
+      frame("prop_shovel_1.png"), frame("prop_bomb_1.png"), frame("prop_scissor_1.png"), frame("prop_star_1.png"),
+      frame("prop_nest_1.png"), frame("prop_kettle_1.png"), frame("prop_bird_1.png"), frame("prop_bee_1.png"),
+      frame("prop_butterfly_1.png"), frame("bonus_halo.png"), frame("target_cat.png"), frame("target_worm.png"),
+      frame("target_ice.png"), frame("game_top_bar.png"), frame("game_bottom_bar.png"), frame("game_counting_bg.png"),
+      frame("game_target_frame.png"), frame("game_glass_ball.png"), frame("game_num_bg.png"), frame("game_coin_bg.png"),
+      frame("game_coin.png"), frame("game_coin_plaque.png"), frame("game_btn_add.png"), frame("game_btn_stop.png"),
+      frame("game_lock.png"), frame("game_cloud.png"), frame("game_bubble.png"), frame("target_status_%d.png", {"1..3"}),
+      frame("target_overview_bg.png"), frame("girl_head.png"), frame("girl_pigtail.png"), frame("girl_body.png"),
+      frame("girl_arm.png"), frame("girl_eye.png"), frame("girl_eye_shut.png"), frame("girl_mouth.png"),
+      frame("girl_bird.png"), frame("pig_body.png"), frame("snail_shell.png"), frame("snail_body.png"),
+      frame("pet_zz.png"), frame("pet_dizzy.png"), frame("pet_food.png"), frame("game_pet_bar.png"),
+      frame("game_pet_bar_bg.png"),
+      // (the level backgrounds and the music are listed with the round dialogs below)
+      {Kind::Picture, {"game_bg_%d.jpg", {"1..4"}}}, sound("start1.mp3"), sound("pig.mp3"), sound("snail.mp3"),
+
       // Fonts: piece counters and badges, score pop-ups, tutorial texts.
       font("num3.fnt"), font("font3.fnt"), font("zimu.fnt"),
 
@@ -134,8 +152,19 @@ const std::vector<SceneNeeds>& scenes() {
         // what the tutorial greys, and the booster slots whose icons it finds by tag
         {"top_group", {}}, {"bottom_group", {}}, {"kuang_3", {}}, {"prop_group", {}}, {"prop%d", {"1..6"}},
         {"glass_ball", {}}, {"icon", {}}, {"prop_coin_bg", {}}, {"prop_num_bg", {}}, {"box%d", {"1..6"}},
-        {"btn_add_coin", {}}, {"btn_add_coin_add", {}}},
-       {"explode_frame"}},
+        {"btn_add_coin", {}}, {"btn_add_coin_add", {}},
+        // the play screen's own: sky, coins, pause, the slots' labels, the mascot's corner, clouds
+        {"sky_bg_1", {}}, {"lab_game_coin", {}}, {"btn_stop", {}}, {"num", {}}, {"price", {}},
+        {"counting_bg", {}}, {"cloud_%d", {"1..5"}}},
+       {"explode_frame", "close_frame"}},
+      // Play screen (GameScene): the target overview, the mascot, the battle pets, the bonus panel.
+      {"TargetLayer.csb",
+       {{"target_group_%d", {"1..4"}}, {"target_icon_%d", {"1..4"}}, {"num_%d", {"1..4"}}, {"battle_num", {}}},
+       {}},
+      {"girl.csb", {}, {"girl_happy", "girl_nictation", "girl_mouth", "girl_hair", "girl_shake", "girl_bird"}},
+      {"pig.csb", {}, {"normal", "eat", "sleep", "dazy"}},
+      {"snail.csb", {}, {"normal", "eat", "sleep", "dazy"}},
+      {"OnlineBonus.csb", {{"status%d", {"1..5"}}, {"bubble_%d", {"1..5"}}, {"prop_%d", {"1..5"}}}, {}},
       {"harvest_time.csb", {}, {}},
       {"out_of_moves.csb",
        {{"txt_gold", {}}, {"bt_playon", {}}, {"bt_endgame", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}},
