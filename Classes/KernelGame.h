@@ -151,6 +151,9 @@ public:
     // a step pending, worms crawling or eating, booster or colour effects under way,
     // or a cascade timer about to pick up fresh marks. The round controller waits for it.
     bool isMoveResolving();
+    // Target credits of cleared pieces still on their way (each a child of this name).
+    static constexpr const char* kPendingCreditName = "pending_target_credit";
+    bool hasPendingCredits() const;
 
     // Clearing a piece, marked cells and obstacle hits.
     void clearBox(int row, int col);

@@ -8,6 +8,8 @@
 
 #include <rapidjson/document.h>
 
+#include "JsonParse.h"
+
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -483,8 +485,10 @@ void KernelGame::initHelpRole(int tip) {
     std::string text = path.empty() ? std::string() : Utils::decode(files->getStringFromFile(path));
     log("........................%s:%d", "initHelpRole", 652);
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    std::string why;
+    if (!json::parseBounded(doc, text, why) || !doc.IsObject()) {
+        log("KernelGame: the tutorial table \"%s\" does not parse: %s", path.c_str(),
+            why.empty() ? "not an object" : why.c_str());
         androidLog(6, kAssertTag, "%s function:%s line:%d", __FILE__, "initHelpRole", 660);
         return;
     }

@@ -52,6 +52,15 @@ void decorate(const std::set<std::string>& views)
 
 }  // namespace
 
+namespace {
+engine::RefPtr<engine::Node> g_holder;
+}  // namespace
+
+void stopAdShowcase()
+{
+    g_holder = nullptr;
+}
+
 bool startAdShowcase(const std::string& server, const std::string& list)
 {
     static const std::set<std::string> known = {"banner", "icon", "pause", "fail", "loading", "full", "exit"};
@@ -69,9 +78,9 @@ bool startAdShowcase(const std::string& server, const std::string& list)
         std::fprintf(stderr, "quillonde: --ad-server wants an http:// or https:// address, not '%s'\n", server.c_str());
         return false;
     }
-    // Lives as long as the program: the client's request tick and the showcase's run on it.
+    // Lives until stopAdShowcase: the client's request tick and the showcase's run on it.
     engine::Node* holder = engine::Node::create();
-    holder->retain();
+    g_holder = holder;
     norrim::SDK::getInstance()->initConfig(holder);
     holder->schedule([views](float) { decorate(views); }, 0.25f, "ad_showcase");
     return true;

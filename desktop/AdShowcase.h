@@ -8,5 +8,7 @@
 // promotions on the screen that runs ("banner,icon,pause,fail,loading", "full", "exit").
 // False, with a line on stderr, for an address or a view it does not take.
 bool startAdShowcase(const std::string& server, const std::string& views);
+// Releases what the showcase holds (before the director goes).
+void stopAdShowcase();
 
 #endif

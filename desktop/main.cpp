@@ -15,6 +15,7 @@
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/HostBridge.h"
@@ -203,8 +204,11 @@ int main(int argc, char** argv)
 #endif
     }
 
-    // Answers still on their way land in the queue; nothing runs them any more.
+    // Answers still on their way land in the queue: run them once more, so a purchase
+    // confirmed while the game closed is credited and stored.
     host->joinAnswers();
+    director->getScheduler()->runFunctionsToBePerformed();
+    stopAdShowcase();
     engine::HostBridge::setHost(nullptr);
     director->reset();
     delete app;

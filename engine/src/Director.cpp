@@ -151,7 +151,14 @@ void Director::mainLoop(float dt) {
         }
         return;
     }
-    if (!_animating) return;
+    if (!_animating) {
+        // In the background nothing moves, but answers from other threads (a purchase the
+        // host confirmed) still land, and are stored, before the system may end the process.
+        _scheduler->runFunctionsToBePerformed();
+        AutoreleasePool::getInstance().clear();
+        settings->flushPending();
+        return;
+    }
     _lastDt = dt;
     _totalTime += dt;
     ++_frames;

@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxSide = 16384;  // the decoder refuses larger pictures too
+constexpr unsigned kMaxSide = 4096;  // the decoder refuses larger pictures too
 
 uint32_t be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,19 +78,23 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
     return true;
 }
 
-bool parseLong(const std::string& text, long long& out) {
+// A stored integer that does not fit an int (or a stored "1e400", "nan") is bad data: the
+// caller's default is taken rather than a converted value that means nothing.
+bool parseInt(const std::string& text, int& out) {
     if (text == "true") { out = 1; return true; }
     if (text == "false") { out = 0; return true; }
     char* end = nullptr;
     errno = 0;
-    out = std::strtoll(text.c_str(), &end, 10);
-    if (end != text.c_str() && *end == '\0' && errno == 0) return true;
-    double d = std::strtod(text.c_str(), &end);
+    long long v = std::strtoll(text.c_str(), &end, 10);
     if (end != text.c_str() && *end == '\0') {
-        out = static_cast<long long>(d);
+        if (errno != 0 || v > INT_MAX || v < INT_MIN) return false;
+        out = static_cast<int>(v);
         return true;
     }
-    return false;
+    double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(d > -2147483649.0 && d < 2147483648.0)) return false;
+    out = static_cast<int>(d);
+    return true;
 }
 
 bool parseDouble(const std::string& text, double& out) {
@@ -95,7 +102,7 @@ bool parseDouble(const std::string& text, double& out) {
     if (text == "false") { out = 0; return true; }
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0';
+    return end != text.c_str() && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -187,15 +194,15 @@ void UserDefault::setLocked(const char* key, char type, std::string text) {
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     std::lock_guard<std::mutex> lock(_mutex);
     const Entry* e = findLocked(key);
-    long long v;
-    return e && parseLong(e->text, v) ? static_cast<int>(v) : defaultValue;
+    int v;
+    return e && parseInt(e->text, v) ? v : defaultValue;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     std::lock_guard<std::mutex> lock(_mutex);
     const Entry* e = findLocked(key);
-    long long v;
-    return e && parseLong(e->text, v) ? v != 0 : defaultValue;
+    int v;
+    return e && parseInt(e->text, v) ? v != 0 : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
@@ -206,7 +213,8 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
-    return static_cast<float>(getDoubleForKey(key, defaultValue));
+    double v = getDoubleForKey(key, defaultValue);
+    return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
