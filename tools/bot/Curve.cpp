@@ -287,7 +287,7 @@ std::string curveTable(const std::map<int, LevelStats>& stats, int games, const 
     std::snprintf(t, sizeof t,
                   "\n## Levels\n\n%d games per level. Moves left and stars are means; moves left counts won games "
                   "only, stars count a lost game as none. \"Lost at the line\": games lost on their last move "
-                  "although its clears met every target (the round ends before their credits land).\n\n",
+                  "although its clears met every target (the round ended before their credits landed).\n\n",
                   games);
     s += t;
     s += "| level | kind | moves | wins | win rate | moves left | stars | frames | lost at the line |\n"

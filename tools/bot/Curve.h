@@ -19,9 +19,9 @@ struct GameRecord {
     int movesGiven = 0;
     long frames = 0;
     bool notes = false;  // the bot remarked on something odd
-    // Lost on the last move although its clears met every target: their credits land 0.8 s
-    // after the clear, and the round's end does not wait for them. A fault of the round's end
-    // that a player meets too; counted as the loss the player sees, not as a broken game.
+    // Lost on the last move although its clears met every target, whose credits land 0.8 s
+    // after the clear: the round's end must wait for them. Counted as the loss the player
+    // sees and shown in the table, not as a broken game.
     bool lostAtTheLine = false;
     std::string line;
 };
