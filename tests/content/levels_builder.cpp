@@ -111,6 +111,8 @@ TEST_F(LevelBuilder, RefusesBadSourcesNamingFileAndLine)
         {"bomb fruit in the spawn", replaceLine(base, 4, "spawn 35:30 36:30 38:30 45:10"), 4, "bomb fruit"},
         {"hole code in the spawn", replaceLine(base, 4, "spawn 35:30 36:30 38:30 26:10"), 4, "not a piece"},
         {"colour nobody brings", replaceLine(base, 5, "targets 37:5"), 5, "no such piece"},
+        {"colour only the board holds, too few of it", replaceLine(replaceLine(base, 7, "  I 37"), 5, "targets 37:5"), 5,
+         "asks for more pieces than the board holds (1)"},
         {"more ice than there is", replaceLine(base, 5, "targets 26:2"), 5, "more ice than the board holds (1)"},
         {"cat target", replaceLine(base, 5, "targets 29:1"), 5, "nothing in the game credits"},
         {"worm target", replaceLine(base, 5, "targets 30:1"), 5, "nothing in the game credits"},
@@ -126,6 +128,14 @@ TEST_F(LevelBuilder, RefusesBadSourcesNamingFileAndLine)
          "no rows"},
         {"unknown keyword", replaceLine(base, 3, "place 100,200"), 3, "unknown keyword"},
         {"level out of range", replaceLine(base, 1, "level 101"), 1, "outside 1..100"},
+        // the refill starts at the top of each column and falls or slides down from there
+        {"no column to refill from", replaceLine(replaceLine(base, 7, "  I 29"), 9, "  I I I"), 9,
+         "no column can take new pieces"},
+        {"blocking holes over the whole top", replaceLine(replaceLine(base, 7, "  I 7"), 9, "  I I I"), 9,
+         "no column can take new pieces"},
+        {"cells under a cat between blocking holes",
+         replaceLine(replaceLine(base, 7, "  I 7\n  c 29"), 11, "  I c I"), 12,
+         "column 2 of this row can never be refilled"},
     };
     for (const BadCase& c : cases) {
         const std::string path = write("bad.txt", c.source);

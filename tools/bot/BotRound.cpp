@@ -29,12 +29,20 @@ bool boardIdle(KernelGame* board) {
 
 std::string boardState() {
     KernelGame* board = KernelGame::getKernelGame();
-    char text[200];
+    char text[320];
     std::snprintf(text, sizeof text, "status %d, clear step %d, busy %d, marked %d, pieces moving %d, resolving %d, moves left %d",
                   KernelGame::status, KernelGame::do_clear_status, KernelGame::m_busy ? 1 : 0,
                   KernelGame::m_clear ? 1 : 0, board && board->isBusy() ? 1 : 0,
                   board && board->isMoveResolving() ? 1 : 0, TopGame::m_moves);
-    return text;
+    std::string out = text;
+    if (board) {
+        // what a move still waits for
+        std::snprintf(text, sizeof text, "; worms moving %d, worm ate %d, booster effects %d, colour flyers %d, fruits flying %d",
+                      board->moving_worm_count, board->m_worm_ate ? 1 : 0, board->m_tool_effects,
+                      board->m_effect_running, board->m_flying_fruit);
+        out += text;
+    }
+    return out;
 }
 
 // Every target met, read from the round state (the controller may be gone by then).

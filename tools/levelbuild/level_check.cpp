@@ -170,12 +170,75 @@ void checkTargets(const LevelSource& lv)
     checkListSize(lv, line, lv.targets, "targets");
 }
 
+// What a cell is to the refill, for good: ice, sunflowers and worms go away during a round,
+// cats and seedlings never do.
+enum class Flow { Open, PassHole, Stop };
+
+Flow flowOf(const std::vector<int>& codes)
+{
+    for (int code : codes) {
+        if (code == 6)
+            return Flow::PassHole;
+        const CodeKind k = codeKind(code);
+        if (code == 7 || k == CodeKind::Cat || k == CodeKind::Seedling)
+            return Flow::Stop;
+    }
+    return Flow::Open;
+}
+
+// New pieces appear only in each column's entry cell (the top one, or the first below
+// pass-through holes) and then fall straight or slide down diagonally. A cell that no such
+// path reaches stays empty for the rest of the round once it has been cleared.
+void checkRefill(const LevelSource& lv)
+{
+    const int rows = lv.rows, cols = lv.cols;
+    auto flow = [&](int r, int c) { return flowOf(lv.cells[r][c]); };
+    std::vector<std::vector<bool>> fed(rows, std::vector<bool>(cols, false));
+    bool anyEntry = false;
+    for (int c = 0; c < cols; ++c) {
+        int r = rows - 1;
+        while (r > 0 && flow(r, c) == Flow::PassHole)
+            --r;
+        if (flow(r, c) == Flow::Open) {
+            fed[r][c] = true;
+            anyEntry = true;
+        }
+    }
+    if (!anyEntry)
+        throw BuildError(lv.file, lv.rowLines[rows - 1],
+                         "no column can take new pieces: the top of every column is a blocking hole, a cat or a "
+                         "seedling, so the board could never be refilled");
+    for (int r = rows - 2; r >= 0; --r)
+        for (int c = 0; c < cols; ++c) {
+            if (flow(r, c) != Flow::Open || fed[r][c])
+                continue;
+            int up = r + 1;
+            while (up < rows - 1 && flow(up, c) == Flow::PassHole)
+                ++up;
+            bool ok = flow(up, c) == Flow::Open && fed[up][c];
+            for (int dc : {-1, 1}) {
+                const int sc = c + dc;
+                if (sc >= 0 && sc < cols && flow(r + 1, sc) == Flow::Open && fed[r + 1][sc])
+                    ok = true;
+            }
+            fed[r][c] = ok;
+        }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (flow(r, c) == Flow::Open && !fed[r][c])
+                throw BuildError(lv.file, lv.rowLines[r],
+                                 "the cell in column " + std::to_string(c + 1) +
+                                     " of this row can never be refilled: blocking holes, cats or seedlings "
+                                     "cover it and both cells diagonally above it");
+}
+
 } // namespace
 
 void checkLevel(const LevelSource& lv)
 {
     checkSpawn(lv);
     checkTargets(lv);
+    checkRefill(lv);
 }
 
 } // namespace levelbuild

@@ -17,7 +17,7 @@ constexpr int kMaxListItem = 19;  // ... into item slots of 20 bytes
 std::string listText(const std::vector<ListItem>& items);
 
 // Checks what the form alone cannot: spawn weights and colours, targets that something can
-// credit, list sizes. Throws BuildError naming the source line.
+// credit, list sizes, cells the refill can reach. Throws BuildError naming the source line.
 void checkLevel(const LevelSource& level);
 
 } // namespace levelbuild
