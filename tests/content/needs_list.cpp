@@ -106,6 +106,9 @@ const std::vector<Need>& resources() {
       // Boards, the level table, the tutorial texts and the economy configuration.
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
+      // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
+      picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
