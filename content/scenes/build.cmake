@@ -3,7 +3,9 @@
 file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.json)
 set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas/ui.plist
                  ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt
-                 ${QUILL_RESOURCES}/font/num2.fnt)
+                 ${QUILL_RESOURCES}/font/num2.fnt ${QUILL_RESOURCES}/font/zimu.fnt
+                 # pictures the loading and home screens name as files
+                 ${QUILL_RESOURCES}/bg/home_page.jpg ${QUILL_RESOURCES}/ui_small2/sheep.png)
 foreach(scene_source ${SCENE_SOURCES})
   get_filename_component(scene_name ${scene_source} NAME_WE)
   set(scene_out ${QUILL_RESOURCES}/scenes/${scene_name}.csb)
@@ -11,7 +13,7 @@ foreach(scene_source ${SCENE_SOURCES})
   if(TARGET scenecheck)
     # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
     set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
-                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font
+                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font --search bg --search ui_small2
                     --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist ${scene_name}.csb)
   endif()
   add_custom_command(

@@ -109,6 +109,19 @@ const std::vector<Need>& resources() {
       // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
       picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
 
+      // The level map's heads-up display and windows: the settings drawer and its switches, the
+      // unlock window and its hammer, the wheel's prizes and halo, their sounds and pictures.
+      frame("switch_on.png"), frame("switch_off.png"), frame("switch_point.png"), frame("bg_setting_win.png"),
+      frame("setting_arrow.png"), frame("setting_item_bg.png"), frame("txt_music.png"), frame("txt_sound.png"),
+      frame("txt_notification.png"), frame("ui_small1/btn_g_0%d.png", {"1..2"}),
+      frame("ui_small1/btn_t_0%d.png", {"1..2"}), frame("ui_small1/btn_f_0%d.png", {"1..2"}),
+      frame("bg_out_of_moves_battle.png"), frame("txt_unlock_level.png"), frame("btn_cancel%d.png", {"1..2"}),
+      frame("btn_unlock_0%d.png", {"1..2"}), frame("help_people_01.png"), frame("hammer.png"),
+      frame("prop_shovel_1.png"), frame("prop_nest_1.png"), frame("prop_bomb_1.png"), frame("prop_star_1.png"),
+      frame("prop_kettle_1.png"), frame("bonus_halo.png"), frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
+      picture("prop_add_3moves.png"), picture("map_gold.png"), picture("corona_items.png"), sound("bg.mp3"),
+      sound("start1.mp3"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
@@ -135,6 +148,22 @@ const std::vector<SceneNeeds>& scenes() {
       {"title_failed.csb", {}, {"girl_cry"}},
       {"title_success.csb", {}, {}},
       {"teach.csb", {}, {}},
+      // The level map's heads-up display, its daily-reward and lucky-wheel windows, the more-games page.
+      {"LevelScene.csb",
+       {{"map_top", {}}, {"nolimit_icon", {}}, {"txt_time", {}}, {"lab_life_num", {}}, {"txt_full", {}},
+        {"txt_gold", {}}, {"btn_corona", {}}, {"btn_facebook", {}}, {"btn_report", {}}, {"setting_node", {}},
+        {"btn_setting", {}}, {"map_setting_bg", {}}, {"btn_exit", {}}, {"btn_music", {}}, {"close_music", {}},
+        {"lab_music", {}}, {"btn_sound", {}}, {"close_sound", {}}, {"lab_sound", {}}, {"btn_add_life", {}},
+        {"btn_add_life_add", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}, {"btn_more", {}}},
+       {}},
+      {"daily_rewards.csb", {{"tick%d", {"1..7"}}, {"btn_close", {}}, {"btn_get", {}}}, {}},
+      {"corona.csb",
+       {{"btn_close", {}}, {"btn_free", {}}, {"btn_cost", {}}, {"corona_light", {}}, {"lab_coins", {}},
+        {"corona_items", {}}},
+       {}},
+      {"AdScene.csb",
+       {{"txt_moregame", {}}, {"ad_bg", {}}, {"ScrollView", {}}, {"btn_close", {}}, {"btn_ad_%d", {"1..5"}}},
+       {}},
   };
   return list;
 }
