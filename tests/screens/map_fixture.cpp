@@ -1,6 +1,10 @@
 #include "screens/map_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "BaseData.h"
 
 #include "KernelGame.h"
 #include "RoundState.h"
@@ -72,9 +76,26 @@ void MapTest::TearDown() {
     setWallClock(nullptr);
 }
 
-void MapTest::openMap() {
+void MapTest::openMap() { openMapWith(""); }
+
+std::string MapTest::shippedConfig() {
+    std::ifstream in(testkit::Harness::sourceDir() + "content/economy/e_c.json", std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void MapTest::openMapWith(const std::string& configJson) {
     purchase::resetEconomyState();  // a new run: the store stays
-    purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+    if (configJson.empty()) {
+        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+    } else {
+        const std::string path = harness->writablePath() + "test_config.json";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << ::BaseData::saveData(configJson.data(), static_cast<unsigned>(configJson.size()));
+        out.close();
+        purchaseAPI::initPurchaseSystem(path, "default1.png");
+    }
     Scene* scene = LevelsScene::createScene();
     ASSERT_NE(scene, nullptr);
     Director::getInstance()->runWithScene(scene);

@@ -24,6 +24,9 @@ protected:
 
     // Starts the economy on the shipped configuration, then opens the map.
     void openMap();
+    // The same on a configuration of the test's own (readable JSON), e.g. with a system switched off.
+    void openMapWith(const std::string& configJson);
+    static std::string shippedConfig();
     LevelsScene* map() const { return m_map; }
 
     engine::Node* find(const std::string& name) const;

@@ -104,6 +104,24 @@ TEST_F(DailyWindowTest, TheWheelAndDailyButtonsWaitForTheOpenWindow) {
     EXPECT_NE(map()->m_corona_win, nullptr);
 }
 
+TEST_F(DailyWindowTest, WithTheDailySystemOffTheWindowOffersNothing) {
+    std::string config = shippedConfig();
+    size_t at = config.find("\"DailyRewordSystem\"");
+    ASSERT_NE(at, std::string::npos);
+    at = config.find("\"active\": true", at);
+    config.replace(at, 14, "\"active\": false");
+    openMapWith(config);
+    harness->advance(0.9f);
+    ASSERT_NE(map()->m_daily_win, nullptr);
+    EXPECT_EQ(ticks(), std::vector<bool>(7, false));
+    EXPECT_FALSE(findIn(map()->m_daily_win, "btn_get")->isVisible());
+    int before = coins();
+    map()->menuClickHarvestCallback(nullptr);
+    harness->advance(2.0f);
+    EXPECT_EQ(coins(), before);
+    EXPECT_EQ(map()->m_mask_layer, nullptr) << "the window still leaves";
+}
+
 class WheelTest : public MapTest {
 protected:
     // The day's first start after an earlier day's play.
