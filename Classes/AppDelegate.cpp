@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 #include "purchase/purchaseAPI.h"
 
 AppDelegate::AppDelegate() {}
@@ -54,11 +55,14 @@ void AppDelegate::applicationDidEnterBackground()
 {
     engine::Director::getInstance()->stopAnimation();
     purchaseAPI::enterBackGround();
+    // the process may be ended in the background without another frame
+    engine::UserDefault::getInstance()->flushPending();
 }
 
 void AppDelegate::endApplication()
 {
     purchaseAPI::enterBackGround();
+    engine::UserDefault::getInstance()->flushPending();
     engine::Director::getInstance()->end();
 }
 

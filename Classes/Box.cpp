@@ -50,22 +50,62 @@ const char* frameOfType(int type) {
     }
 }
 
-// Colour family of a type for lining up; 0 when it lines up only with itself.
-int colourFamily(int type) {
-    switch (type) {
-    case 1: case 9: case 22: return 1;
-    case 2: case 10: case 23: return 2;
-    case 3: case 11: case 24: return 3;
-    case 4: case 12: case 25: return 4;
-    case 5: case 13: case 26: return 5;
-    case 33: case 34: return 33;
-    default: return 0;
-    }
-}
-
 bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
 
+// The piece pool: blocks of one size, taken and given back last in, first out.
+constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every piece is its own allocation, so that a piece used
+// after it is gone is still caught.
+void* takeBlock() noexcept { return std::malloc(kBlock); }
+void giveBack(void* block) noexcept { std::free(block); }
+#else
+constexpr std::size_t kBlocksPerSlab = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_free = nullptr;
+
+void giveBack(void* block) noexcept {
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = g_free;
+    g_free = freed;
+}
+
+void* takeBlock() noexcept {
+    if (!g_free) {
+        auto* slab = static_cast<unsigned char*>(std::aligned_alloc(64, kBlock * kBlocksPerSlab));
+        if (!slab) return nullptr;
+        for (std::size_t i = kBlocksPerSlab; i-- > 0;) {
+            auto* block = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
+            block->next = g_free;
+            g_free = block;
+        }
+    }
+    FreeBlock* block = g_free;
+    g_free = block->next;
+    return block;
+}
+#endif
+
 }  // namespace
+
+void* Box::operator new(std::size_t size) {
+    void* block = size <= kBlock ? takeBlock() : nullptr;
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void* Box::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return size <= kBlock ? takeBlock() : nullptr;
+}
+
+void Box::operator delete(void* block) noexcept {
+    if (block) giveBack(block);
+}
+
+void Box::operator delete(void* block, const std::nothrow_t&) noexcept { Box::operator delete(block); }
 
 Box::Box() = default;
 Box::~Box() = default;
@@ -75,12 +115,6 @@ bool Box::init() { return Sprite::init(); }
 void Box::GetBoxSpName(int type, char* buffer) {
     const char* name = frameOfType(type);
     if (name && buffer) std::strcpy(buffer, name);
-}
-
-bool Box::canMatch(int a, int b) {
-    if (a == b) return a != BOX_TYPE_STONE && a != BOX_TYPE_DRAGON_FRUIT;
-    int fa = colourFamily(a);
-    return fa != 0 && fa == colourFamily(b);
 }
 
 Box* Box::createBox(int row, int col, int type) {
@@ -153,6 +187,7 @@ Animate* Box::getClearBox() {
 void Box::move(std::function<void()> callback) {
     if (m_movePoints.empty()) return;
     std::vector<FiniteTimeAction*> steps;
+    steps.reserve(m_movePoints.size() + 9);
     steps.push_back(DelayTime::create(0.1f));
     steps.push_back(CallFunc::create([this] { setScale(0.8f, 1.2f); }));
     // the piece's row is already its destination: lower pieces fall a little faster

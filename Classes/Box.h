@@ -1,7 +1,9 @@
 #ifndef QUILL_BOX_H
 #define QUILL_BOX_H
 
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -60,18 +62,38 @@ enum BOX_ACTION_TYPE {
 
 // One piece on the board. It never knows its board; the board keeps it in
 // KernelGame::m_boxArr and moves it through queued move points.
-class Box : public engine::Sprite {
+class Box final : public engine::Sprite {
 public:
     Box();
     ~Box() override;
     bool init() override;
+
+    // Pieces come from a pool of cache-aligned blocks kept for the process: a refill
+    // makes many at once, and the board's watch and draw walk read them side by side.
+    // Main thread only, as every node.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     static Box* createBox(int row, int col, int type);
     // Type drawn with lrand48 from the spawn weights; null when nothing can be drawn.
     static Box* createRandomBox(int row, int col, _Show* show, int showNum);
     // Frame name of a type into buffer (19 bytes or more); nothing written for a type without one.
     static void GetBoxSpName(int type, char* buffer);
-    static bool canMatch(int typeA, int typeB);
+    // Whether two piece types line up: the same type (not stones, not dragon fruits),
+    // or the same colour family (plain, spoiled and bomb fruit; the two rabbits).
+    static bool canMatch(int typeA, int typeB) {
+        if (typeA == typeB) return typeA != 31 && typeA != 32;
+        int fa = colourFamily(typeA);
+        return fa != 0 && fa == colourFamily(typeB);
+    }
+    // Colour family of a type for lining up; 0 when it lines up only with itself.
+    static int colourFamily(int type) {
+        static constexpr unsigned char kFamily[35] = {0, 1, 2, 3, 4, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 33, 33};
+        return type >= 0 && type < 35 ? kFamily[type] : 0;
+    }
 
     virtual int getRow() const { return m_row; }
     virtual void setRow(int row) { m_row = row; }

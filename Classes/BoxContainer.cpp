@@ -6,18 +6,6 @@
 
 using namespace engine;
 
-bool BoxContainer::canMove() const {
-    return !m_sunFlower && !m_seedLing && !m_ice && !m_cat && !m_none && !m_worm;
-}
-
-bool BoxContainer::canExist() const {
-    return !m_sunFlower && !m_seedLing && !m_cat && !m_none && !m_worm;
-}
-
-bool BoxContainer::isExist() const {
-    return m_sunFlower || m_seedLing || m_ice || m_greenLand || m_cat || m_worm;
-}
-
 void BoxContainer::effectsBox(int effectType, int /*pieceType*/) {
     if (m_effect) {
         // the old holder stays on the board, emptied

@@ -80,11 +80,11 @@ public:
     virtual void setCol(int v) { m_col = v; }
 
     // No layer that holds its piece (sunflower, seedling, ice, cat, hole, worm).
-    bool canMove() const;
+    bool canMove() const { return !m_sunFlower && !m_seedLing && !m_ice && !m_cat && !m_none && !m_worm; }
     // The same without ice: the cell may hold a real piece.
-    bool canExist() const;
+    bool canExist() const { return !m_sunFlower && !m_seedLing && !m_cat && !m_none && !m_worm; }
     // Any obstacle layer (green land too, closed or open); holes and the egg marker do not count.
-    bool isExist() const;
+    bool isExist() const { return m_sunFlower || m_seedLing || m_ice || m_greenLand || m_cat || m_worm; }
     // Replaces the effect sprite and sets the effect type; the caller places and adds the sprite.
     void effectsBox(int effectType, int pieceType);
     // Removes one layer by kind: 6 ice, 7 green land, 8 sunflower, 9 seedling, 14 cat.

@@ -1,47 +1,119 @@
-// TEMPORARY: the play screen's seam for the board, until the play screen is built.
+// The play screen: set-up, touch input and the booster bar (the round presentation is in
+// GameScene_Show.cpp).
 #include "GameScene.h"
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "Box.h"
+#include "BoxContainer.h"
+#include "BuyGoldScene.h"
 #include "KernelGame.h"
+#include "MyAnimation.h"
+#include "MyJniHelper.h"
+#include "PauseScene.h"
 #include "TopGame.h"
+#include "UserInfo.h"
 #include "Utils.h"
+#include "VisibleRect.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextBMFont.h"
+#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 
-GameScene* GameScene::s_gameScene = nullptr;
+GameScene* GameScene::m_gamescene = nullptr;
 Node* GameScene::rootNode = nullptr;
 int GameScene::m_tool_index = 0;
 
 namespace {
 
-void setShown(const char* name, bool shown) {
-    if (Node* node = Utils::seekNodeByName(GameScene::rootNode, name)) node->setVisible(shown);
-}
+const Color3B kWhite(255, 255, 255);
 
 void playSound(const char* file) {
     if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
 }
 
+void setLabel(ui::TextBMFont* label, int value) {
+    if (!label) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    label->setString(text);
+}
+
+// A node the screen needs from its scene file; a missing one is logged, not followed.
+Node* need(Node* root, const char* name) {
+    Node* node = Utils::seekNodeByName(root, name);
+    if (!node) log("GameScene: \"GameScene.csb\" has no node \"%s\"", name);
+    return node;
+}
+
+template <typename T>
+T* needAs(Node* root, const char* name) {
+    Node* node = need(root, name);
+    T* typed = dynamic_cast<T*>(node);
+    if (node && !typed) log("GameScene: \"GameScene.csb\": node \"%s\" is not of the kind the screen needs", name);
+    return typed;
+}
+
+void pressButton(Ref* sender) {
+    if (Node* widget = dynamic_cast<Node*>(sender)) {
+        widget->runAction(MyAnimation::getAction(ACTION_PRESS, widget->getScaleX()));
+    }
+}
+
 }  // namespace
+
+std::string targetIconFrame(int type) {
+    char frame[32] = {};
+    Box::GetBoxSpName(type, frame);
+    if (frame[0]) return frame;
+    // cell layers collected as targets have no piece frame of their own
+    switch (type) {
+    case BOX_TYPE_CAT: return "target_cat.png";
+    case BOX_TYPE_WORM: return "target_worm.png";
+    case BOX_TYPE_ICE: return "target_ice.png";
+    default: return "";
+    }
+}
+
+const char* GameScene::levelBackground(int level) {
+    // levels outside the map's range take the nearest island's picture
+    if (level <= 20) return "bg_m1.jpg";
+    if (level <= 50) return "bg_m2.jpg";
+    if (level <= 70) return "bg_m3.jpg";
+    if (level <= 85) return "bg_m4.jpg";
+    return "bg_m5.jpg";
+}
+
+const char* GameScene::skyPicture(int hour) {
+    if (hour >= 1 && hour <= 6) return "game_bg_1.jpg";
+    if (hour >= 7 && hour <= 12) return "game_bg_2.jpg";
+    if (hour >= 13 && hour <= 18) return "game_bg_3.jpg";
+    if (hour >= 19 && hour <= 23) return "game_bg_4.jpg";
+    return "";
+}
 
 GameScene::GameScene() = default;
 
 GameScene::~GameScene() {
-    if (s_gameScene == this) s_gameScene = nullptr;
-    if (rootNode == m_root.get()) rootNode = nullptr;
+    // the board and the round controller must not reach a screen that is gone
+    if (m_gamescene == this) m_gamescene = nullptr;
+    if (m_root && rootNode == m_root.get()) rootNode = nullptr;
 }
 
 Scene* GameScene::createScene() {
@@ -50,170 +122,482 @@ Scene* GameScene::createScene() {
     return scene;
 }
 
+void GameScene::addAt(Node* child) { addChild(child, m_child_z++); }
+
 bool GameScene::init() {
     if (!Layer::init()) return false;
-    s_gameScene = this;
-    Node* root = SceneFile::createNode("GameScene.csb");
-    if (!root) root = Node::create();
-    m_root = root;
-    rootNode = root;
-    addChild(root);
-    m_timeline = SceneFile::createTimeline("GameScene.csb");
-    if (m_timeline) root->runAction(m_timeline);
-    // the booster icons carry 10000 + their slot, so the tutorial finds them by tag
-    for (int slot = 1; slot <= 6; ++slot) {
-        char name[16];
-        std::snprintf(name, sizeof name, "prop%d", slot);
-        if (Node* icon = Utils::seekNodeByName(Utils::seekNodeByName(root, name), "icon")) icon->setTag(10000 + slot);
-    }
-
+    m_gamescene = this;
+    log(".............................................init Game");
     Director* director = Director::getInstance();
-    Vec2 origin = director->getVisibleOrigin();
     Size size = director->getVisibleSize();
+    Vec2 origin = director->getVisibleOrigin();
+    Vec2 centre = origin + Vec2(size.width / 2, size.height / 2);
+    float scale = VisibleRect::getScale();
+
+    m_tool_index = 0;
+    m_select_cell.reset();
+    m_swap_target.reset();
+    m_child_z = 0;
+
+    Sprite* background = Sprite::create(levelBackground(TopGame::m_level));
+    if (!background) background = Sprite::create();
+    background->setPosition(centre);
+    background->setScale(scale);
+    addAt(background);
 
     KernelGame* board = KernelGame::create();
-    board->setPosition(origin + Vec2(size.width / 2, size.height / 2 + 20));
+    if (!board) {
+        log("GameScene: the board could not be set up");
+        return false;
+    }
+    board->setPosition(centre + Vec2(0, 20));
     KernelGame::setKernelGame(board);
-    addChild(board);
+    addAt(board);
+    board->runAction(Sequence::create(DelayTime::create(0.7f), CallFunc::create([this] { showTargetTips(); })));
+
+    Node* root = SceneFile::createNode("GameScene.csb");
+    if (!root) {
+        log("GameScene: \"GameScene.csb\" did not load; the round runs without its display");
+        root = Node::create();
+        root->setContentSize(Size(800, 1280));
+    }
+    m_root = root;
+    rootNode = root;
+    root->setAnchorPoint(Vec2(0.5f, 0.5f));
+    root->setPosition(centre);
+    addAt(root);
+    m_scene_timeline = SceneFile::createTimeline("GameScene.csb");
+    if (m_scene_timeline) root->runAction(m_scene_timeline);
+
+    Node* topGroup = root->getChildByName("top_group");
+    Node* bottomGroup = root->getChildByName("bottom_group");
+    if (topGroup) topGroup->setScale(scale);
+    else log("GameScene: \"GameScene.csb\" has no node \"%s\"", "top_group");
+    if (bottomGroup) bottomGroup->setScale(scale);
+    else log("GameScene: \"GameScene.csb\" has no node \"%s\"", "bottom_group");
+
+    if (Sprite* sky = topGroup ? dynamic_cast<Sprite*>(Utils::seekNodeByName(topGroup, "sky_bg_1")) : nullptr) {
+        const char* picture = skyPicture(Utils::getDateNow()->tm_hour);
+        if (picture[0]) sky->setTexture(picture);
+    } else {
+        log("GameScene: \"GameScene.csb\" has no sky \"%s\"", "sky_bg_1");
+    }
 
     TopGame* top = TopGame::create();
+    if (!top) {
+        log("GameScene: the round controller could not be set up");
+        return false;
+    }
     top->setPosition(origin);
     TopGame::setTopGame(top);
-    addChild(top);
+    addAt(top);
     top->runAction(MoveBy::create(0.5f, Vec2(0, -82)));
 
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };
-    listener->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t); };
-    listener->onTouchEnded = [this](Touch* t, Event*) { touchEnded(t); };
+    auto listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+    m_coin_label = needAs<ui::TextBMFont>(root, "lab_game_coin");
+    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    m_targets_objs = need(root, "targets_objs");
+
+    if (TopGame::m_battle) {
+        bool pig = (TopGame::m_level / 10) % 2 == 1;
+        const char* file = pig ? "pig.csb" : "snail.csb";
+        Node* holder = need(root, "battle_pet");
+        Node* pet = SceneFile::createNode(file);
+        if (pet && holder) {
+            pet->setAnchorPoint(Vec2(0.5f, 0.5f));
+            pet->setPosition(Vec2::ZERO);
+            holder->addChild(pet);
+            m_pet_timeline = SceneFile::createTimeline(file);
+            if (m_pet_timeline) pet->runAction(m_pet_timeline);
+        } else if (!pet) {
+            log("GameScene: the battle pet \"%s\" did not load", file);
+        }
+        showBattleAnimation(BATTLE_EAT, false);
+    }
+
+    char name[32];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(name, sizeof name, "target_status_%d", i + 1);
+        m_target_status[i] = need(root, name);
+        std::snprintf(name, sizeof name, "target_star_%d", i + 1);
+        m_target_star[i] = need(root, name);
+        if (m_target_status[i]) m_target_status[i]->setVisible(false);
+        if (m_target_star[i]) m_target_star[i]->setVisible(false);
+    }
+
+    for (const char* button : {"btn_add_coin", "btn_add_coin_add"}) {
+        if (auto* b = needAs<ui::Widget>(root, button)) {
+            b->addClickEventListener([this](Ref* sender) { menuAddGoldCallback(sender); });
+        }
+    }
+    if (auto* stop = needAs<ui::Widget>(root, "btn_stop")) {
+        stop->addClickEventListener([this](Ref* sender) { menuPauseCallback(sender); });
+    }
+
+    for (int i = 0; i < 6; ++i) m_slot_open[i] = TopGame::m_level > i;
+    for (int i = 0; i < 6; ++i) {
+        std::snprintf(name, sizeof name, "prop%d", i + 1);
+        Node* slot = need(root, name);
+        m_prop_icon[i] = slot ? need(slot, "icon") : nullptr;
+        if (m_prop_icon[i]) {
+            m_prop_icon[i]->setTag(10001 + i);
+            m_prop_icon_home[i] = m_prop_icon[i]->getPosition();
+        }
+        m_prop_num_label[i] = slot ? needAs<ui::TextBMFont>(slot, "num") : nullptr;
+        m_prop_price_label[i] = slot ? needAs<ui::TextBMFont>(slot, "price") : nullptr;
+    }
+    setupPropList();
+
+    Node* counting = need(root, "counting_bg");
+    m_girl = SceneFile::createNode("girl.csb");
+    if (m_girl && counting) {
+        m_girl->setTag(100000);
+        Size cs = counting->getContentSize();
+        m_girl->setPosition(Vec2(cs.width / 3 + 100, cs.height / 2 + 10));
+        counting->addChild(m_girl);
+        m_girl_timeline = SceneFile::createTimeline("girl.csb");
+        if (m_girl_timeline) m_girl->runAction(m_girl_timeline);
+    } else {
+        if (!m_girl) log("GameScene: the mascot \"%s\" did not load", "girl.csb");
+        m_girl = nullptr;
+    }
+
+    setKeyboardEnabled(true);
 
     top->start();
     board->start();
-
-    // the round-start target overview is the play screen's; until then the targets show at once
-    for (int i = 0; i < TopGame::kSlots && i < TopGame::m_target_num; ++i) {
-        if (TopGame::m_target_sp[i]) TopGame::m_target_sp[i]->setVisible(true);
-        if (!TopGame::m_battle && TopGame::m_target_lab[i]) {
-            TopGame::m_target_lab[i]->setVisible(true);
-        }
+    // the display reaches down to the board's top edge: pieces dropping in stay hidden until they enter it
+    if (topGroup && board->getRow() > 0) {
+        float edge = board->getPoint(static_cast<int>(board->getRow()) - 1, 0).y + KernelGame::kTile / 2.0f;
+        float y = root->convertToNodeSpace(board->convertToWorldSpace(Vec2(0, edge))).y;
+        if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
     }
+
+    if (KernelGame::sound_on) Audio::getInstance()->playEffect("start1.mp3");
+    if (KernelGame::music_on) {
+        Audio::getInstance()->playBackgroundMusic(TopGame::m_battle ? "boss_bgm.mp3" : "bgm.mp3", true);
+    }
+
+    scheduleUpdate();
+    updateFly(0);
+    schedule([this](float dt) { updateGirl(dt); }, 3.0f, "GameScene::updateGirl");
+    if (TopGame::m_battle) schedule([this](float dt) { updateBattlePet(dt); }, 5.0f, "GameScene::updateBattlePet");
     return true;
 }
 
-void GameScene::showGirlAnimation(GIRL_ANIM_TYPE anim) {
-    static const char* const names[] = {"girl_happy", "girl_nictation", "girl_mouth", "girl_hair", "girl_shake", "girl_bird"};
-    if (anim < 0 || anim > 5) return;
-    m_played.push_back(names[anim]);
+void GameScene::update(float) {
+    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    setupPropList();
 }
 
-void GameScene::showTargetsStatus(int state) {
-    if (state == 1 || state == 5) {
-        setShown("target_status_1", false);
-        setShown("target_status_2", false);
-        setShown("target_status_3", false);
-        if (state == 5) {
-            RefPtr<Node> root = m_root;
-            RefPtr<ActionTimeline> timeline = m_timeline;
-            runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([root, timeline] {
-                                           if (Node* panel = Utils::seekNodeByName(root, "targets_objs"))
-                                               panel->setVisible(false);
-                                           if (timeline) timeline->play("explode_frame", false);
-                                       })));
-        }
-    } else if (state >= 2 && state <= 4) {
-        for (int i = 1; i <= 3; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "target_status_%d", i);
-            setShown(name, i == state - 1);
-        }
-    }
+void GameScene::onKeyReleased(EventKeyboard::KeyCode, Event*) {
+    // the back key has no effect during a round
 }
 
-void GameScene::showTargetStars(int n) {
-    for (int i = 1; i <= 3; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "target_star_%d", i);
-        setShown(name, n >= 1 && n <= 3 && i <= n);
-    }
-}
-
-void GameScene::showBattleAnimation(BATTLE_ANIM_TYPE anim, bool stay) {
-    if (anim != BATTLE_DAZY) return;
-    m_played.push_back(stay ? "dazy (stays)" : "dazy");
-}
-
-void GameScene::ShakeBottle() {
-    for (const char* name : {"target_frame", "targets_objs"}) {
-        Node* node = Utils::seekNodeByName(rootNode, name);
-        if (!node) continue;
-        node->runAction(Sequence::create(RotateTo::create(0.2f, -5), RotateTo::create(0.3f, 3), RotateTo::create(0.3f, -2),
-                                         RotateTo::create(0.2f, 1), RotateTo::create(0.1f, 0)));
-    }
-}
-
-void GameScene::setSceneSpriteGray(bool gray) {
-    Color3B colour = gray ? Color3B(166, 166, 166) : Color3B(255, 255, 255);
-    auto tint = [&](Node* root, const char* name) {
-        if (Node* node = Utils::seekNodeByName(root, name)) node->setColor(colour);
-    };
-    for (const char* name : {"top_group", "bottom_group", "kuang_3", "btn_add_coin_add", "btn_add_coin", "prop_group"}) {
-        tint(rootNode, name);
-    }
-    char name[32];
-    for (int i = 1; i <= 6; ++i) {
-        std::snprintf(name, sizeof name, "prop%d", i);
-        if (Node* slot = Utils::seekNodeByName(rootNode, name)) {
-            for (const char* part : {"glass_ball", "icon", "prop_coin_bg", "prop_num_bg"}) tint(slot, part);
-        }
-        std::snprintf(name, sizeof name, "box%d", i);
-        tint(rootNode, name);
-    }
-}
-
-bool GameScene::touchBegan(Touch* touch) {
+void GameScene::menuAddGoldCallback(Ref*) {
     KernelGame* board = KernelGame::getKernelGame();
-    if (!board || KernelGame::status != GAME_STATUS_PLAYING || KernelGame::m_busy || KernelGame::do_clear_status != 0) {
-        log("GameScene: touch ignored while the board works");
-        return false;
+    if (board && board->getH1BgZorder() != -1) return;
+    playSound("btn_click.mp3");
+    Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+}
+
+void GameScene::menuPauseCallback(Ref* sender) {
+    playSound("btn_click.mp3");
+    pressButton(sender);
+    Size size = Director::getInstance()->getVisibleSize();
+    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (texture) {
+        texture->begin();
+        if (getParent()) getParent()->visit();
+        texture->end();
     }
-    m_selected = nullptr;
-    m_second = nullptr;
-    Vec2 p = board->convertToNodeSpace(touch->getLocation());
+    Director::getInstance()->pushScene(PauseScene::scene(texture, true));
+}
+
+// ---- booster bar ----
+
+namespace {
+
+const char* propIconFrame(int i) {
+    switch (i) {
+    case 0: return "prop_shovel_1.png";
+    case 1: return "prop_bomb_1.png";
+    case 2: return "prop_star_1.png";
+    case 3: return "prop_nest_1.png";
+    case 4: return "prop_kettle_1.png";
+    default: return "prop_bird_1.png";
+    }
+}
+
+}  // namespace
+
+void GameScene::setupPropList() {
+    char name[16];
+    for (int i = 0; i < 6; ++i) {
+        std::snprintf(name, sizeof name, "prop%d", i + 1);
+        Node* slot = Utils::seekNodeByName(rootNode, name);
+        Node* icon = slot ? Utils::seekNodeByName(slot, "icon") : nullptr;
+        if (icon) icon->setTag(10001 + i);
+        std::snprintf(name, sizeof name, "box%d", i + 1);
+        Node* box = Utils::seekNodeByName(rootNode, name);
+        bool open = m_slot_open[i] && UserInfo::getUnlockProp(static_cast<PROP_TYPE>(i));
+        if (open) {
+            if (slot) slot->setVisible(true);
+            if (box) box->setVisible(false);
+            if (Sprite* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(propIconFrame(i));
+            setLabel(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
+            setLabel(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
+        } else {
+            if (slot) slot->setVisible(false);
+            if (box) box->setVisible(true);
+        }
+    }
+}
+
+void GameScene::checkUnopenPropBox() {
+    for (int i = 0; i < 6; ++i) {
+        if (m_slot_open[i] && !UserInfo::getUnlockProp(static_cast<PROP_TYPE>(i))) openPropBox(i);
+    }
+}
+
+void GameScene::openPropBox(int i) {
+    if (i < 0 || i > 5) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "prop%d", i + 1);
+    if (Node* slot = Utils::seekNodeByName(rootNode, name)) slot->setVisible(false);
+    std::snprintf(name, sizeof name, "box%d", i + 1);
+    Node* box = Utils::seekNodeByName(rootNode, name);
+    if (!box) {
+        // nothing to animate: the slot opens at once
+        UserInfo::setUnlockProp(static_cast<PROP_TYPE>(i), true);
+        setupPropList();
+        return;
+    }
+    box->setVisible(true);
+    box->runAction(Sequence::create(ScaleTo::create(0.1f, 1.1f),
+                                    MyAnimation::getAnim(static_cast<ANIM_TYPE>(ANIM_PROP_1_BOX + i)),
+                                    CallFunc::create([this, i] {
+                                        UserInfo::setUnlockProp(static_cast<PROP_TYPE>(i), true);
+                                        setupPropList();
+                                    })));
+}
+
+void GameScene::shakePropList() {
+    for (Node* icon : m_prop_icon) {
+        if (icon) icon->runAction(MyAnimation::getAction(ACTION_SHAKE, 1.0f));
+    }
+}
+
+// ---- touches ----
+
+void GameScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
+    if (!touches.empty() && touches[0]) touchBegan(touches[0]);
+}
+
+void GameScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
+    if (!touches.empty() && touches[0]) touchMoved(touches[0]);
+}
+
+void GameScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+    if (!touches.empty() && touches[0]) touchEnded(touches[0]);
+}
+
+void GameScene::stopHint() {
+    KernelGame* board = KernelGame::getKernelGame();
+    if (!board) return;
     for (int r = 0; r < board->getRow(); ++r) {
         for (int c = 0; c < board->getCol(); ++c) {
             Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
-            if (!box) continue;
-            if (box->getActionByTag(1000)) {
-                box->stopAllActionsByTag(1000);
+            if (box && box->getNumberOfRunningActions() > 0 && box->getActionByTag(1000)) {
+                box->stopActionByTag(1000);
                 box->setPosition(board->getPoint(r, c));
             }
-            if (!m_selected && box->getBoxType() != BOX_TYPE_NULL && box->getBoxRect().containsPoint(p)) m_selected = box;
         }
     }
-    return m_selected != nullptr;
+}
+
+// The booster bar's part of a touch start. True when the bar took the touch (a booster
+// picked up, refused, or a tutorial step that lets only its own icon be touched).
+bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
+    TopGame* top = TopGame::getTopGame();
+    for (int s = 1; s <= 6; ++s) {
+        // a closed slot does not respond
+        if (!m_slot_open[s - 1] || !UserInfo::getUnlockProp(static_cast<PROP_TYPE>(s - 1))) continue;
+        Node* icon = Utils::seekNodeByTag(rootNode, 10000 + s);
+        if (!icon || !icon->getParent()) continue;
+        Vec2 p = icon->getParent()->convertToNodeSpace(world);
+        bool white = icon->getColor() == kWhite;
+        if (white && icon->getBoundingBox().containsPoint(p)) {
+            const char* prop = kPropKeys[s - 1];
+            int coins = purchaseAPI::getCoinsCounts("coins");
+            int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
+            int stock = purchaseAPI::getPropsNub(prop);
+            m_tool_index = s;
+            bool refused = (s <= 5 && !UserInfo::getHasShowPropHelp(static_cast<PROP_TYPE>(s - 1))) ||
+                           (s == 5 && !(top && top->m_has_sunflower)) || (s == 4 && !(top && top->m_has_egg));
+            if (refused) {
+                m_tool_index = 0;
+            } else if (stock < 1 && coins < price) {
+                m_tool_index = 0;
+                Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+            }
+            *handled = true;
+            return true;
+        }
+        if (z != -1 && white) {
+            *handled = true;
+            return true;
+        }
+    }
+    *handled = false;
+    return false;
+}
+
+void GameScene::touchBegan(Touch* touch) {
+    if (getChildByTag(10000)) return;
+    stopHint();
+    // whatever the last touch held is let go, also when this one is ignored
+    m_select_cell.reset();
+    m_swap_target.reset();
+    m_tool_index = 0;
+    KernelGame* board = KernelGame::getKernelGame();
+    if (!board || KernelGame::status != GAME_STATUS_PLAYING || KernelGame::m_busy || KernelGame::do_clear_status != 0) {
+        log("Work.................................");
+        return;
+    }
+    int z = board->getH1BgZorder();
+    Vec2 world = touch->getLocation();
+    m_touch_begin = convertToNodeSpace(world);
+    bool handled = false;
+    pickUpBooster(world, z, &handled);
+    if (!handled) {
+        Vec2 p = board->convertToNodeSpace(world);
+        for (int r = 0; r < board->getRow() && !m_select_cell; ++r) {
+            for (int c = 0; c < board->getCol(); ++c) {
+                Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+                if (!box || !box->getBoxRect().containsPoint(p) || box->getBoxType() == BOX_TYPE_NULL) continue;
+                if (box->getLocalZOrder() <= z || board->isBusy()) continue;
+                m_select_cell = Cell{r, c};
+                break;
+            }
+        }
+    }
+    m_swap_target.reset();
 }
 
 void GameScene::touchMoved(Touch* touch) {
+    if (getChildByTag(10000)) return;
     KernelGame* board = KernelGame::getKernelGame();
-    if (!board || !m_selected || m_second) return;
-    Vec2 d = touch->getLocation() - touch->getStartLocation();
-    if (std::fabs(d.x) < 30 && std::fabs(d.y) < 30) return;
-    char direction = std::fabs(d.x) > std::fabs(d.y) ? (d.x > 0 ? 'd' : 'a') : (d.y > 0 ? 'w' : 's');
-    m_second = board->getBox2ByDirection(m_selected, direction);
-}
-
-void GameScene::touchEnded(Touch*) {
-    KernelGame* board = KernelGame::getKernelGame();
-    if (board && m_selected && m_second) {
-        bool stood = board->swapBoxPos(m_selected, m_second);
-        playSound("swap_ok.mp3");
-        if (stood) {
-            if (TopGame* top = TopGame::getTopGame()) top->updateWhere();
-        } else {
-            playSound("swap_no.mp3");
+    if (!board) return;
+    Vec2 world = touch->getLocation();
+    Node* held = m_tool_index ? Utils::seekNodeByTag(rootNode, 10000 + m_tool_index) : nullptr;
+    if (held && held->getParent()) {
+        held->setPosition(held->getParent()->convertToNodeSpace(world) + Vec2(0, -held->getContentSize().height / 2));
+    }
+    if (m_select_cell) {
+        Vec2 d = convertToNodeSpace(world) - m_touch_begin;
+        int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+        // any offset chooses a direction; a short one leans left or down
+        if (dx != 0 || dy != 0) {
+            char letter;
+            if (std::abs(dx) > std::abs(dy)) letter = dx > 14 ? 'd' : 'a';
+            else letter = dy > 15 ? 'w' : 's';
+            Box* piece = KernelGame::m_boxArr[m_select_cell->row * KernelGame::kMaxSide + m_select_cell->col];
+            Box* t = piece ? board->getBox2ByDirection(piece, letter) : nullptr;
+            int z = board->getH1BgZorder();
+            if (t && (z == -1 || t->getLocalZOrder() >= z)) m_swap_target = Cell{t->getRow(), t->getCol()};
         }
     }
-    m_selected = nullptr;
-    m_second = nullptr;
+    if (m_tool_index) {
+        Vec2 p = board->convertToNodeSpace(world);
+        int z = board->getH1BgZorder();
+        for (int r = 0; r < board->getRow(); ++r) {
+            for (int c = 0; c < board->getCol(); ++c) {
+                Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+                if (box && box->getBoxRect().containsPoint(p) && box->getLocalZOrder() > z) {
+                    board->selectToolBox(r, c, m_tool_index - 1);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+void GameScene::touchEnded(Touch* touch) {
+    if (getChildByTag(10000)) return;
+    KernelGame* board = KernelGame::getKernelGame();
+    if (!board) return;
+    if (m_swap_target && m_select_cell) {
+        Box* a = KernelGame::m_boxArr[m_select_cell->row * KernelGame::kMaxSide + m_select_cell->col];
+        Box* b = KernelGame::m_boxArr[m_swap_target->row * KernelGame::kMaxSide + m_swap_target->col];
+        if (a && b) {
+            bool ok = board->swapBoxPos(a, b);
+            playSound("swap_ok.mp3");
+            if (ok) {
+                if (TopGame* top = TopGame::getTopGame()) top->updateWhere();
+            } else {
+                playSound("swap_no.mp3");
+            }
+        }
+        m_select_cell.reset();
+        m_swap_target.reset();
+    }
+    if (!m_tool_index) return;
+    dropBooster(touch->getLocation());
+}
+
+void GameScene::dropBooster(const Vec2& world) {
+    KernelGame* board = KernelGame::getKernelGame();
+    int tool = m_tool_index - 1;
+    const char* prop = kPropKeys[tool];
+    int z = board->getH1BgZorder();
+    Vec2 p = board->convertToNodeSpace(world);
+    // the first cell under the finger takes the booster, however many the icon touches
+    std::optional<Cell> hit;
+    for (int r = 0; r < board->getRow() && !hit; ++r) {
+        for (int c = 0; c < board->getCol(); ++c) {
+            Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+            bool onPiece = box && box->getBoxRect().containsPoint(p) && box->getBoxType() != BOX_TYPE_NULL &&
+                           box->getBoxType() != BOX_TYPE_DRAGON_FRUIT && box->getLocalZOrder() > z;
+            if (!onPiece) {
+                BoxContainer* cell = KernelGame::m_obsArr[r * KernelGame::kMaxSide + c];
+                Sprite* flower = cell ? cell->getSunFlower() : nullptr;
+                if (flower) {
+                    Size fs = flower->getContentSize();
+                    Vec2 at = flower->getPosition();
+                    onPiece = Rect(at.x - fs.width / 2, at.y - fs.height / 2, fs.width, fs.height).containsPoint(p);
+                }
+            }
+            if (onPiece) {
+                hit = Cell{r, c};
+                break;
+            }
+        }
+    }
+    if (hit) {
+        int stock = purchaseAPI::getPropsNub(prop);
+        int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
+        bool paid = false;
+        if (stock > 0) {
+            paid = purchaseAPI::useProps(prop);
+            if (paid) MyJniHelper::gamePropUse(prop, 1, 0);
+        } else {
+            paid = purchaseAPI::usePropsWithPurchase(prop);
+            if (paid) MyJniHelper::gamePropUse(prop, 1, price);
+        }
+        if (paid) {
+            board->doTool(tool, hit->row, hit->col);
+        } else {
+            log("GameScene: booster %s could not be paid; the coin shop opens", prop);
+            Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+        }
+    }
+    if (Node* icon = m_prop_icon[tool]) icon->setPosition(m_prop_icon_home[tool]);
+    m_tool_index = 0;
+    board->clearSelectedBox();
 }

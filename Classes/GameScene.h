@@ -1,15 +1,20 @@
 #ifndef QUILL_GAMESCENE_H
 #define QUILL_GAMESCENE_H
 
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "PropType.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 
-class Box;
 namespace engine {
 class ActionTimeline;
+class LayerColor;
+class Sprite;
+namespace ui {
+class TextBMFont;
+}
 }
 
 // The mascot's animations.
@@ -22,51 +27,112 @@ enum GIRL_ANIM_TYPE {
     GIRL_BIRD = 5,
 };
 
-// The battle pet's animations (the board uses only the dazed one).
+// The battle pet's animations.
 enum BATTLE_ANIM_TYPE {
+    BATTLE_NORMAL = 0,
+    BATTLE_EAT = 1,
+    BATTLE_SLEEP = 2,
     BATTLE_DAZY = 3,
 };
 
-// TEMPORARY: the least of the play screen that the board needs, until the play
-// screen itself is built: the set-up that hosts the board and the round
-// controller, the services the board calls, and a plain swap gesture so a
-// level can be played in the window. The mascot and the battle pet only
-// record what they were asked to play.
+// The sprite frame that shows a target of this piece type: the piece's own frame, or the
+// icon of a cell layer (cat, worm, ice) that has no piece frame; "" when there is none.
+std::string targetIconFrame(int type);
+
+// The play screen: hosts the board and the round controller under the heads-up display,
+// turns touches into swaps and booster drops, runs the booster bar and shows the round's
+// presentation (target overview, badges, stars, mascot, battle pet, clouds).
 class GameScene : public engine::Layer {
 public:
+    struct Cell {
+        int row;
+        int col;
+    };
+
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(GameScene)
     GameScene();
     ~GameScene() override;
     bool init() override;
+    void update(float dt) override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
-    static GameScene* getGameScene() { return s_gameScene; }
-    // Root node of "GameScene.csb".
+    static GameScene* getGameScene() { return m_gamescene; }
+    static GameScene* m_gamescene;
+    // Root node of "GameScene.csb" of the running play screen.
     static engine::Node* rootNode;
-    // Booster slot held by the finger, 1 to 6; 0 when none.
+    // Booster slot held by the finger, 1 to 6 (PROP_TYPE + 1); 0 when none.
     static int m_tool_index;
 
-    void showGirlAnimation(GIRL_ANIM_TYPE anim);
-    void showTargetsStatus(int state);
+    // Buttons.
+    void menuAddGoldCallback(engine::Ref* sender);
+    void menuPauseCallback(engine::Ref* sender);
+
+    // Booster bar.
+    void setupPropList();
+    void checkUnopenPropBox();
+    void openPropBox(int i);
+    void shakePropList();
+    int* getPropList(int* p) { return p; }
+
+    // Round presentation.
+    void showTargetTips();
+    void targetWinObjsFlyToFrame();
+    void showTargetsStatus(int status);
     void showTargetStars(int n);
-    void showBattleAnimation(BATTLE_ANIM_TYPE anim, bool stay);
     void ShakeBottle();
     void setSceneSpriteGray(bool gray);
+    void showGirlAnimation(GIRL_ANIM_TYPE type);
+    void showBattleAnimation(BATTLE_ANIM_TYPE type, bool stay);
+    void updateGirl(float dt);
+    void updateBattlePet(float dt);
+    void updateFly(float dt);
+    void targetFinishHandle();
 
-    // TEMPORARY: what the mascot and the pet were asked to play, for tests.
-    const std::vector<std::string>& playedAnimations() const { return m_played; }
+    // The booster pop-up (a child with tag 10000) and the online-time bonus panel.
+    void menuBuyCallback(engine::Ref* sender);
+    void menuCloseTipCallback(engine::Ref* sender);
+    void menuOnlineCloseCallback(engine::Ref* sender);
+    void menuClickPropCallback(engine::Ref* sender);
+
+    // Level background and sky pictures for a level and an hour ("" keeps the scene file's sky).
+    static const char* levelBackground(int level);
+    static const char* skyPicture(int hour);
+
+    engine::Vec2 m_touch_begin;
+    std::optional<Cell> m_select_cell;
+    std::optional<Cell> m_swap_target;
+    int m_child_z = 0;
+    engine::Node* m_prop_icon[6] = {};
+    engine::ui::TextBMFont* m_prop_price_label[6] = {};
+    engine::ui::TextBMFont* m_prop_num_label[6] = {};
+    engine::Vec2 m_prop_icon_home[6];
+    engine::ui::TextBMFont* m_coin_label = nullptr;
+    engine::Node* m_target_status[3] = {};
+    engine::Node* m_target_star[3] = {};
+    bool m_slot_open[6] = {};
+    engine::Node* m_girl = nullptr;
+    engine::RefPtr<engine::ActionTimeline> m_girl_timeline;
+    engine::Node* m_target_layer = nullptr;
+    engine::RefPtr<engine::ActionTimeline> m_pet_timeline;
+    engine::RefPtr<engine::ActionTimeline> m_scene_timeline;
+    engine::Node* m_online_panel = nullptr;
+    engine::Node* m_targets_objs = nullptr;
 
 private:
-    bool touchBegan(engine::Touch* touch);
+    void touchBegan(engine::Touch* touch);
     void touchMoved(engine::Touch* touch);
     void touchEnded(engine::Touch* touch);
+    bool pickUpBooster(const engine::Vec2& world, int z, bool* handled);
+    void dropBooster(const engine::Vec2& world);
+    void stopHint();
+    void addAt(engine::Node* child);
 
-    static GameScene* s_gameScene;
     engine::RefPtr<engine::Node> m_root;
-    engine::RefPtr<engine::ActionTimeline> m_timeline;
-    engine::RefPtr<Box> m_selected;
-    engine::RefPtr<Box> m_second;
-    std::vector<std::string> m_played;
+    engine::LayerColor* m_target_dark = nullptr;
 };
 
 #endif

@@ -70,10 +70,6 @@ int KernelGame::nextZ(int plus) {
     return z;
 }
 
-bool KernelGame::inBoard(int row, int col) const {
-    return row >= 0 && col >= 0 && static_cast<float>(row) <= Row - 1 && static_cast<float>(col) <= Col - 1;
-}
-
 void KernelGame::playEffect(const char* file) const {
     if (sound_on) Audio::getInstance()->playEffect(file);
 }
@@ -86,16 +82,6 @@ void KernelGame::markUnplayable(const char* reason) {
 Vec2 KernelGame::getPoint(int row, int col) const {
     Size size = m_map ? m_map->getContentSize() : Size();
     return Vec2(((col + 1) * kTile + 39) - size.width / 2, ((row + 1) * kTile + 39) - size.height / 2);
-}
-
-Box* KernelGame::getItem(int row, int col) const {
-    if (!inBoard(row, col)) return nullptr;
-    return m_boxArr[row * kMaxSide + col];
-}
-
-BoxContainer* KernelGame::getBoxContainer(int row, int col) const {
-    if (!inBoard(row, col)) return nullptr;
-    return m_obsArr[row * kMaxSide + col];
 }
 
 bool KernelGame::isFull(int row, int col) const {

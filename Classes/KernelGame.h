@@ -83,8 +83,13 @@ public:
 
     // Geometry and lookups.
     engine::Vec2 getPoint(int row, int col) const;
-    Box* getItem(int row, int col) const;
-    BoxContainer* getBoxContainer(int row, int col) const;
+    // Inline: the match and dead-board scans call these for every cell they look at.
+    Box* getItem(int row, int col) const {
+        return inBoard(row, col) ? m_boxArr[row * kMaxSide + col].get() : nullptr;
+    }
+    BoxContainer* getBoxContainer(int row, int col) const {
+        return inBoard(row, col) ? m_obsArr[row * kMaxSide + col] : nullptr;
+    }
     bool isFull(int row, int col) const;
     void initFrame();
 
@@ -94,6 +99,8 @@ public:
 
     // Per-frame watch and booster highlight.
     bool needToGenerateDragonFruit();
+    // The same for a board holding n dragon fruits.
+    bool dragonFruitWanted(int n);
     void selectToolBox(int row, int col, int tool);
     void clearSelectedBox();
     void menuAddGoldCallback(engine::Ref* sender);
@@ -144,6 +151,9 @@ public:
     // a step pending, worms crawling or eating, booster or colour effects under way,
     // or a cascade timer about to pick up fresh marks. The round controller waits for it.
     bool isMoveResolving();
+    // Target credits of cleared pieces still on their way (each a child of this name).
+    static constexpr const char* kPendingCreditName = "pending_target_credit";
+    bool hasPendingCredits() const;
 
     // Clearing a piece, marked cells and obstacle hits.
     void clearBox(int row, int col);
@@ -247,7 +257,9 @@ private:
     static void clearBoardState();
     // The z counter's value for a node added now; the counter then grows by 1.
     int nextZ(int plus = 0);
-    bool inBoard(int row, int col) const;
+    bool inBoard(int row, int col) const {
+        return row >= 0 && col >= 0 && static_cast<float>(row) <= Row - 1 && static_cast<float>(col) <= Col - 1;
+    }
     void playEffect(const char* file) const;
     void markUnplayable(const char* reason);
 

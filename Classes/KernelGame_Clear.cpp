@@ -148,6 +148,14 @@ bool KernelGame::isMoveResolving() {
     if (do_clear_status != 0 || moving_worm_count > 0 || m_worm_ate || m_tool_effects > 0 || m_effect_running > 0 ||
         m_flying_fruit > 0)
         return true;
+    // a cleared target piece is credited 0.8 s after it goes: the round is not decided before
+    if (hasPendingCredits()) return true;
     // the per-frame flags may be a frame old: a timer that will start on fresh marks counts
     return isScheduled(kClearKey) && anyMarked();
+}
+
+bool KernelGame::hasPendingCredits() const {
+    for (Node* child : getChildren())
+        if (child->getName() == kPendingCreditName) return true;
+    return false;
 }

@@ -107,6 +107,7 @@ void KernelGame::clearBox(int row, int col) {
             Sprite* credit = Sprite::createWithSpriteFrameName("null.png");
             if (!credit) credit = Sprite::create();
             credit->setScale(0);
+            credit->setName(kPendingCreditName);  // the round controller waits for these
             addChild(credit, nextZ());
             credit->runAction(Sequence::create(DelayTime::create(0.8f), CallFuncN::create([j, amount](Node* node) {
                                                    if (TopGame::m_scores && j < TopGame::m_target_num)

@@ -194,8 +194,16 @@ void KernelGame::hitIce(BoxContainer* cell) {
     cell->setIce(nullptr);
     ice->runAction(Sequence::create(MyAnimation::getAnim(ANIM_BREAK_ICE), RemoveSelf::create()));
     AddGameScore(1);
+    bool credited = false;
     for (int j = 0; TopGame::m_targets && j < TopGame::m_target_num; ++j) {
-        if (TopGame::m_targets[j].type == BOX_TYPE_ICE && TopGame::m_scores) TopGame::m_scores[j] += 1;
+        if (TopGame::m_targets[j].type == BOX_TYPE_ICE && TopGame::m_scores) {
+            TopGame::m_scores[j] += 1;
+            credited = true;
+        }
+    }
+    // the target's count on screen follows every ice broken
+    if (credited) {
+        if (TopGame* hud = TopGame::getTopGame()) hud->updateScore();
     }
 }
 

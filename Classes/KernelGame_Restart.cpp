@@ -94,14 +94,60 @@ bool KernelGame::isNotRestart(int type, int row, int col, int dRow, int dCol, bo
     return result > 0;
 }
 
+// The dead-board test: isNotRestart for every piece and direction, on one padded copy of
+// the board so that no look-up needs a bounds check (cells off the board read as empty).
 bool KernelGame::validationBoxs() {
+    constexpr int kPad = 2, kW = kMaxSide + 2 * kPad;
+    auto at = [](int r, int c) { return (r + kPad) * kW + c + kPad; };
+    Box* item[kW * kW] = {};
+    bool movable[kW * kW] = {};
+    for (int r = 0; r < kMaxSide; ++r) {
+        for (int c = 0; c < kMaxSide; ++c) {
+            if (!inBoard(r, c)) continue;
+            item[at(r, c)] = m_boxArr[r * kMaxSide + c].get();
+            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            movable[at(r, c)] = cell && cell->canMove();
+        }
+    }
+    auto matches = [&](int type, int r, int c) {
+        Box* b = item[at(r, c)];
+        return b && Box::canMatch(type, b->getBoxType());
+    };
+    // isNotRestartBox without the hint
+    auto partnerNear = [&](Box* moved, Box* target, int type) {
+        int r = target->getRow(), c = target->getCol();
+        if (r < 1 - kPad || c < 1 - kPad || r > kMaxSide + kPad - 2 || c > kMaxSide + kPad - 2) {
+            return isNotRestartBox(moved, target, type, false);
+        }
+        if (!movable[at(r, c)]) return false;
+        const int around[4][2] = {{r + 1, c}, {r - 1, c}, {r, c - 1}, {r, c + 1}};
+        for (const auto& rc : around) {
+            Box* n = item[at(rc[0], rc[1])];
+            if (!n || n == moved || !Box::canMatch(type, n->getBoxType())) continue;
+            if (movable[at(rc[0], rc[1])]) return true;
+        }
+        return false;
+    };
     const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
             Box* box = m_boxArr[r * kMaxSide + c];
             if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
+            int type = box->getBoxType();
             for (const auto& d : dirs) {
-                if (isNotRestart(box->getBoxType(), r, c, d[0], d[1], false)) return false;
+                Box* q = item[at(r + d[0], c + d[1])];
+                Box* rr = item[at(r + 2 * d[0], c + 2 * d[1])];
+                bool move = q && Box::canMatch(type, q->getBoxType()) && rr && rr->getBoxType() != BOX_TYPE_NULL &&
+                            partnerNear(q, rr, type);
+                if (!move && q && q->getBoxType() != BOX_TYPE_NULL && movable[at(r, c)] &&
+                    movable[at(r + d[0], c + d[1])]) {
+                    if (d[0] == 0) {
+                        move = matches(type, r + 1, c + d[1]) && matches(type, r - 1, c + d[1]);
+                    } else {
+                        move = matches(type, r + d[0], c + 1) && matches(type, r + d[0], c - 1);
+                    }
+                }
+                if (move) return false;
             }
         }
     }

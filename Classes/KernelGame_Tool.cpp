@@ -8,6 +8,8 @@
 
 #include <rapidjson/document.h>
 
+#include "JsonParse.h"
+
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -483,8 +485,10 @@ void KernelGame::initHelpRole(int tip) {
     std::string text = path.empty() ? std::string() : Utils::decode(files->getStringFromFile(path));
     log("........................%s:%d", "initHelpRole", 652);
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    std::string why;
+    if (!json::parseBounded(doc, text, why) || !doc.IsObject()) {
+        log("KernelGame: the tutorial table \"%s\" does not parse: %s", path.c_str(),
+            why.empty() ? "not an object" : why.c_str());
         androidLog(6, kAssertTag, "%s function:%s line:%d", __FILE__, "initHelpRole", 660);
         return;
     }
@@ -521,6 +525,13 @@ void KernelGame::initHelpRole(int tip) {
     if (Label* label = Label::createWithBMFont("zimu.fnt", txt, TextHAlignment::LEFT)) {
         label->setScale(1.1f);
         label->setColor(Color3B(255, 255, 255));
+        // a long tip stays on screen: wrapped to the screen's width and moved in from its edges
+        float left = holder->convertToNodeSpace(origin).x + 12;
+        float right = holder->convertToNodeSpace(origin + Vec2(director->getVisibleSize().width, 0)).x - 12;
+        if (label->getContentSize().width * 1.1f > right - left) label->setMaxLineWidth((right - left) / 1.1f);
+        float half = label->getContentSize().width * 1.1f / 2;
+        if (at.x - half < left) at.x = left + half;
+        if (at.x + half > right) at.x = right - half;
         label->setPosition(at);
         holder->addChild(label, 1001);
     }

@@ -12,18 +12,24 @@ using namespace engine;
 
 void KernelGame::update(float) {
     bool busy = false, clear = false, egg = false, sunflower = false;
-    for (int r = 0; r < Row; ++r) {
-        for (int c = 0; c < Col; ++c) {
+    int dragons = 0;
+    const int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
             int i = r * kMaxSide + c;
-            Box* box = m_boxArr[i];
+            Box* box = m_boxArr[i].get();
             BoxContainer* cell = m_obsArr[i];
-            if (box && box->getNumberOfRunningActions() > 0) busy = true;
-            if ((box && box->getBoxType() != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_CLEAR) ||
-                (cell && cell->getActionType() == BOX_ACTION_CLEAR)) {
-                clear = true;
+            if (box) {
+                int type = box->getBoxType();
+                if (box->getNumberOfRunningActions() > 0) busy = true;
+                if (type != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_CLEAR) clear = true;
+                if (type == BOX_TYPE_EGG || type == BOX_TYPE_BROKEN_EGG) egg = true;
+                if (type == BOX_TYPE_DRAGON_FRUIT) ++dragons;
             }
-            if (box && (box->getBoxType() == BOX_TYPE_EGG || box->getBoxType() == BOX_TYPE_BROKEN_EGG)) egg = true;
-            if (cell && cell->getSunFlower()) sunflower = true;
+            if (cell) {
+                if (cell->getActionType() == BOX_ACTION_CLEAR) clear = true;
+                if (cell->getSunFlower()) sunflower = true;
+            }
         }
     }
     m_busy = busy;
@@ -38,7 +44,7 @@ void KernelGame::update(float) {
     } else {
         UnLockScreen();
     }
-    bool dragon = needToGenerateDragonFruit();
+    bool dragon = dragonFruitWanted(dragons);
     if (top) top->m_spawn_dragon_fruit = dragon;
 }
 
@@ -50,6 +56,10 @@ bool KernelGame::needToGenerateDragonFruit() {
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) ++n;
         }
     }
+    return dragonFruitWanted(n);
+}
+
+bool KernelGame::dragonFruitWanted(int n) {
     TopGame* top = TopGame::getTopGame();
     if (top) top->m_dragon_fruit_count = n;
 

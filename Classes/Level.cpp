@@ -2,6 +2,8 @@
 
 #include "LevelCodes.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include <rapidjson/document.h>
 
+#include "JsonParse.h"
 #include "Utils.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -19,6 +22,26 @@ using namespace engine;
 namespace {
 
 Level* s_levels[Level::kLevels] = {};
+
+// Codes, weights, counts and moves all lie far inside this; beyond it a number is bad data
+// (and ten such counts could no longer be summed in an int).
+constexpr long kMaxItem = 1000000;
+
+// The leading whole number of `text`, read as atoi reads it ("x" is 0, "12a" is 12), but a
+// number beyond +-kMaxItem is refused instead of overflowing.
+bool leadingNumber(const std::string& text, int* out) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > kMaxItem) return false;
+    }
+    *out = static_cast<int>(negative ? -v : v);
+    return true;
+}
 
 // Splits "a:b,c:d" into (code, value) pairs; empty items between commas are skipped.
 // At most `limit` items are kept; the rest are dropped with a log line.
@@ -42,7 +65,12 @@ int parseList(const std::string& text, int limit, std::vector<std::pair<int, int
         // a second ':' ends the value, as a cut at every ':' would
         size_t colon2 = second.find(':');
         if (colon2 != std::string::npos) second = second.substr(0, colon2);
-        out.emplace_back(std::atoi(first.c_str()), std::atoi(second.c_str()));
+        int code = 0, value = 0;
+        if (!leadingNumber(first, &code) || !leadingNumber(second, &value)) {
+            log("Level %d: %s item \"%s\" is out of range; dropped", level + 1, what, item.substr(0, 40).c_str());
+            continue;
+        }
+        out.emplace_back(code, value);
     }
     if (dropped > 0) {
         log("Level %d: %d %s items over the limit of %d dropped", level + 1, dropped, what, limit);
@@ -60,6 +88,7 @@ Point parsePoint(const std::string& text) {
     while (*p == ' ' || *p == ',') ++p;
     float y = std::strtof(p, &end);
     if (end == p) y = 0;
+    if (!std::isfinite(x) || !std::isfinite(y)) return Point();
     return Point(x, y);
 }
 
@@ -93,9 +122,11 @@ Level::~Level() {
 }
 
 int Level::GetTargetSum() const {
-    int sum = 0;
+    long long sum = 0;  // counts are bounded when read; this stays safe for records made by hand
     for (int i = 0; i < targetNum; ++i) sum += targets[i].count;
-    return sum;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
 }
 
 int Level::TranslateType(int code) { return translateLevelCode(code); }
@@ -111,9 +142,10 @@ Level** Level::getLevels() {
     log("........................%s:%d", "getLevels", 44);
 
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        if (!path.empty()) log("Level: the level table \"e_g.json\" does not parse");
+    std::string why;
+    if (!json::parseBounded(doc, json, why) || !doc.IsObject()) {
+        if (!path.empty())
+            log("Level: the level table \"%s\" does not parse: %s", path.c_str(), why.empty() ? "not an object" : why.c_str());
         return s_levels;
     }
     for (int n = 0; n < kLevels; ++n) {
@@ -122,8 +154,12 @@ Level** Level::getLevels() {
         auto it = doc.FindMember(key);
         if (it == doc.MemberEnd() || !it->value.IsObject()) break;
         const rapidjson::Value& row = it->value;
-        int type = std::atoi(stringMember(row, "type", n).c_str());
-        int moves = std::atoi(stringMember(row, "move", n).c_str());
+        int type = 0, moves = 0;
+        if (!leadingNumber(stringMember(row, "type", n), &type) ||
+            !leadingNumber(stringMember(row, "move", n), &moves)) {
+            log("Level %d: its type or moves are out of range; the table stops here", n + 1);
+            break;
+        }
         Point pos = parsePoint(stringMember(row, "pos", n));
 
         std::vector<std::pair<int, int>> items;

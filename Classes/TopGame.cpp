@@ -56,9 +56,9 @@ void showNode(Node* node, bool visible) {
 }
 
 void showTypeIcon(Sprite* icon, int type) {
-    char frame[32] = {};
-    Box::GetBoxSpName(type, frame);
-    if (icon && frame[0]) icon->setSpriteFrame(frame);
+    std::string frame = targetIconFrame(type);
+    if (icon && !frame.empty()) icon->setSpriteFrame(frame);
+    else if (icon) log("TopGame: target type %d has no icon", type);
 }
 
 const Vec2 kIconLayout[4][4] = {
@@ -120,6 +120,7 @@ bool TopGame::init() {
                 showTypeIcon(m_target_sp[i], m_targets[i].type);
             }
         }
+        for (int i = 0; i < kSlots; ++i) m_target_lab[i] = nullptr;
         m_target_lab[0] = findWidget<ui::TextBMFont>(battleTargets, "target_num");
         setText(m_target_lab[0], sum);
     } else {

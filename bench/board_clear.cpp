@@ -28,9 +28,11 @@ double threadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// A stand-in picture under every frame name the board and its effects ask for.
-void addFrames() {
-    std::ifstream in(engine::testkit::Harness::sourceDir() + "content/art/frames-wanted.txt");
+// A stand-in picture under every frame name the board and its effects ask for; false
+// when the list of names cannot be read.
+bool addFrames() {
+    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "content/art/frames-wanted.txt");
+    if (!in) return false;
     engine::RefPtr<engine::Texture2D> texture = engine::Texture2D::create(78, 78);
     std::string line;
     while (std::getline(in, line)) {
@@ -38,6 +40,7 @@ void addFrames() {
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(
             engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 78, 78)), line);
     }
+    return true;
 }
 
 class Round {
@@ -46,7 +49,7 @@ public:
 
     Round() {
         harness = std::make_unique<engine::testkit::Harness>();
-        addFrames();
+        framesFound = addFrames();
         TopGame::m_show = show;
         TopGame::m_show_num = 5;
         TopGame::m_targets = targets;
@@ -119,6 +122,7 @@ public:
 
     std::unique_ptr<engine::testkit::Harness> harness;
     engine::RefPtr<KernelGame> board;
+    bool framesFound = false;
     _Show show[5] = {{1, 20}, {2, 20}, {3, 20}, {4, 20}, {5, 20}};
     _Target targets[1] = {{3, 1000}};
     int scores[1] = {0};
@@ -126,6 +130,10 @@ public:
 
 void BM_MoveWithFiveInALine(benchmark::State& state) {
     Round round;
+    if (!round.framesFound) {
+        state.SkipWithError(QUILL_SOURCE_DIR "content/art/frames-wanted.txt cannot be read");
+        return;
+    }
     double frames = 0, cpu = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -9,7 +9,7 @@ int runWindowed(engine::Application* app, int level)
     hooks.launch = [app, level]() {
         app->applicationDidFinishLaunching();
         if (level)
-            startLevelDirectly(level);
+            openLevelStart(level);
     };
     hooks.onBackground = [app]() { app->applicationDidEnterBackground(); };
     hooks.onForeground = [app]() { app->applicationWillEnterForeground(); };

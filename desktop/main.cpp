@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "AdShowcase.h"
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/HostBridge.h"
@@ -34,17 +36,22 @@ struct Options {
     int width = 0;
     int height = 0;
     int level = 0;
+    std::string adServer;
+    std::string adViews = "banner,icon,pause,fail,loading";
 };
 
 void usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
+                 "                 [--ad-server URL [--ad-views LIST]]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
-                 "  --level N           start the round of level N (1 to 100) at once\n");
+                 "  --level N           open the start dialog of level N (1 to 100)\n"
+                 "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
+                 "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
 }
 
 bool parseSize(const char* text, int& w, int& h)
@@ -64,7 +71,7 @@ int parse(int argc, char** argv, Options& o)
             return 1;
         }
         if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
-                          arg != "--level")) {
+                          arg != "--level" && arg != "--ad-server" && arg != "--ad-views")) {
             std::fprintf(stderr, "quillonde: %s '%s'\n", hasValue ? "unknown option" : "missing value after",
                          arg.c_str());
             usage(stderr);
@@ -84,6 +91,10 @@ int parse(int argc, char** argv, Options& o)
             o.resources = value;
         } else if (arg == "--writable") {
             o.writable = value;
+        } else if (arg == "--ad-server") {
+            o.adServer = value;
+        } else if (arg == "--ad-views") {
+            o.adViews = value;
         } else if (arg == "--level") {
             char* end = nullptr;
             long level = std::strtol(value, &end, 10);
@@ -167,6 +178,9 @@ int main(int argc, char** argv)
     engine::log("quillonde: GL context r%d g%d b%d a%d depth %d stencil %d", attrs[0], attrs[1], attrs[2], attrs[3],
                 attrs[4], attrs[5]);
 
+    if (!options.adServer.empty() && !startAdShowcase(options.adServer, options.adViews))
+        return 2;
+
     engine::Director* director = engine::Director::getInstance();
     if (options.width > 0) {
         // A frame size of our own: the launch hook keeps a view it finds.
@@ -178,7 +192,7 @@ int main(int argc, char** argv)
     int rc;
     if (options.headless) {
         app->applicationDidFinishLaunching();
-        if (options.level && !startLevelDirectly(options.level))
+        if (options.level && !openLevelStart(options.level))
             return 1;
         rc = runHeadless(options.seconds, app);
     } else {
@@ -190,8 +204,11 @@ int main(int argc, char** argv)
 #endif
     }
 
-    // Answers still on their way land in the queue; nothing runs them any more.
+    // Answers still on their way land in the queue: run them once more, so a purchase
+    // confirmed while the game closed is credited and stored.
     host->joinAnswers();
+    director->getScheduler()->runFunctionsToBePerformed();
+    stopAdShowcase();
     engine::HostBridge::setHost(nullptr);
     director->reset();
     delete app;

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -355,11 +357,25 @@ void SDK::destroyInstance()
     iconAdMenuItem.reset();
 }
 
+// Temporary files of a run that ended while it was writing.
+static void removeLeftovers()
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(writable(), ec)) {
+        std::string name = e.path().filename().string();
+        bool ours = startsWith(name, "ad_") || startsWith(name, "cf_");
+        if (ours && name.size() > std::strlen(kTempSuffix) &&
+            name.compare(name.size() - std::strlen(kTempSuffix), std::string::npos, kTempSuffix) == 0)
+            std::filesystem::remove(e.path(), ec);
+    }
+}
+
 void SDK::initConfig(engine::Node* node)
 {
     engine::log("initConfig......");
     if (!node)
         return;
+    removeLeftovers();
     node->unschedule("norrim_updateRes");
     node->schedule([](float dt) { SDK::getInstance()->updateRes(dt); }, 1.0f, "norrim_updateRes");
     ad_ver = getAdVersion();

@@ -47,6 +47,15 @@ engine::Action* pulse()
         engine::Sequence::create(engine::ScaleTo::create(1.0f, 0.9f), engine::ScaleTo::create(1.0f, 1.0f)));
 }
 
+// Each placed item carries the slot it shows in its tag, so a tap opens the app
+// on that item even when the view has placed others since.
+void takeSlot(engine::Ref* sender, int& cur)
+{
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (item && item->getTag() >= 0 && item->getTag() < kMaxAds)
+        cur = item->getTag();
+}
+
 }  // namespace
 
 AdModel* SDK::pick(engine::RefPtr<AdModel>* table, int& next, int& cur)
@@ -112,13 +121,15 @@ void SDK::updateBannerImage(engine::Node* node)
         --m_banner_wait;
     if (m_banner_wait > 0)
         return;
-    if (m_banner_next < 0 || m_banner_next >= kMaxAds)
-        return;
     engine::log("updateBannerImage......");
 
+    // Past the last slot (after a full table) counts as an empty slot, so the rotation goes on.
     m_banner_cur = m_banner_next;
-    AdModel* ad = m_ads[m_banner_next];
-    ++m_banner_next;
+    AdModel* ad = nullptr;
+    if (m_banner_next >= 0 && m_banner_next < kMaxAds) {
+        ad = m_ads[m_banner_next];
+        ++m_banner_next;
+    }
     if (!ad) {
         m_banner_next = 0;
         if (showAdmobBanner()) {
@@ -144,6 +155,7 @@ void SDK::updateBannerImage(engine::Node* node)
     }
     if (!node)
         return;
+    item->setTag(m_banner_cur);
     m_banner_shown = true;
     hideAdmobBanner();
     reportInfo(ad->m_package_name, kKindBanner);
@@ -169,10 +181,7 @@ void SDK::showExit(engine::Node* node)
     if (status == 1)
         return;
     status = 1;
-    if (m_exit_next < 0 || m_exit_next >= kMaxAds) {
-        status = 0;
-        return;
-    }
+    // The slot comes from "exit_num" on every try; one outside the table wraps in pick().
     for (int t = 1;; ++t) {
         engine::log("findCount..............%d,%d", t, m_exit_next);
         if (t > ad_length + 10) {
@@ -192,6 +201,7 @@ void SDK::showExit(engine::Node* node)
             StageFileUtils::saveIntegerDataToSD(kExitNum, m_exit_next);
             continue;
         }
+        picture->setTag(m_exit_cur);
         m_has_exit_ad = true;
         reportInfo(ad->m_package_name, kKindExit);
         StageFileUtils::saveIntegerDataToSD(kExitNum, m_exit_next);
@@ -245,6 +255,7 @@ engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& 
             callback = [kind](engine::Ref* sender) { SDK::getInstance()->menuAdCallback(sender, kind); };
         engine::MenuItemSprite* item = makeItem(ad, kind, callback);
         if (item) {
+            item->setTag(cur);
             shown = true;
             reportInfo(ad->m_package_name, kind);
             iconAdMenuItem = item;
@@ -318,6 +329,7 @@ void SDK::showLoadingAd(engine::Node* node, const engine::Vec2& p)
         engine::MenuItemSprite* item = makeItem(
             ad, kKindLoading, [](engine::Ref* sender) { SDK::getInstance()->menuAdCallback(sender, kKindLoading); });
         if (item) {
+            item->setTag(m_loading_cur);
             StageFileUtils::saveIntegerDataToSD(kLoadingNum, m_loading_next);
             reportInfo(ad->m_package_name, kKindLoading);
             iconAdMenuItem = item;
@@ -349,15 +361,13 @@ void SDK::showAd()
         status = 0;
         return;
     }
-    if (m_full_next < 0 || m_full_next >= kMaxAds) {
-        status = 0;
-        return;
-    }
+    // A slot outside the table (past a full one) wraps in pick() rather than ending the rotation.
     AdModel* ad = pick(m_ads, m_full_next, m_full_cur);
     if (!ad) {
         engine::log("ad not found");
     } else if (engine::MenuItemSprite* item = makeItem(
                    ad, kKindFull, [](engine::Ref* sender) { SDK::getInstance()->menuAdClickCallback(sender); })) {
+        item->setTag(m_full_cur);
         hideAdmobAd();
         reportInfo(ad->m_package_name, kKindFull);
         engine::Size visible = engine::Director::getInstance()->getVisibleSize();
@@ -385,34 +395,40 @@ void SDK::openURLByNum(int* slot, int kind)
         openURL(ad->m_store_url, ad->m_package_name, kind);
 }
 
-void SDK::menuBannerCallback(engine::Ref*)
+void SDK::menuBannerCallback(engine::Ref* sender)
 {
+    takeSlot(sender, m_banner_cur);
     openURLByNum(&m_banner_cur, kKindBanner);
 }
 
-void SDK::menuExitCallback(engine::Ref*)
+void SDK::menuExitCallback(engine::Ref* sender)
 {
+    takeSlot(sender, m_exit_cur);
     openURLByNum(&m_exit_cur, kKindExit);
 }
 
-void SDK::menuAdClickCallback(engine::Ref*)
+void SDK::menuAdClickCallback(engine::Ref* sender)
 {
+    takeSlot(sender, m_full_cur);
     openURLByNum(&m_full_cur, kKindFull);
 }
 
-void SDK::menuAdCallback(engine::Ref*, int kind)
+void SDK::menuAdCallback(engine::Ref* sender, int kind)
 {
     // The loading slot counts in the cached table; its link is looked up in the fresh one.
-    if (kind == kKindLoading)
-        openURLByNum(&m_loading_cur, kind);
-    else if (kind == kKindPause)
-        openURLByNum(&m_pause_cur, kind);
-    else if (kind == kKindFail)
-        openURLByNum(&m_fail_cur, kind);
+    int* cur = kind == kKindLoading ? &m_loading_cur
+               : kind == kKindPause ? &m_pause_cur
+               : kind == kKindFail  ? &m_fail_cur
+                                    : nullptr;
+    if (!cur)
+        return;
+    takeSlot(sender, *cur);
+    openURLByNum(cur, kind);
 }
 
 void SDK::menuIconCallback(engine::Ref* sender)
 {
+    takeSlot(sender, m_icon_cur);
     openURLByNum(&m_icon_cur, kKindIcon);
     AdModel* ad = pick(m_ads, m_icon_next, m_icon_cur);
     engine::log("showIconAdCurrNum..............%d,%d", m_icon_cur, m_icon_next);
@@ -424,8 +440,10 @@ void SDK::menuIconCallback(engine::Ref* sender)
     auto* item = dynamic_cast<engine::MenuItemSprite*>(sender);
     if (!item)
         item = iconAdMenuItem.get();
-    if (item)
+    if (item) {
         item->setNormalImage(engine::Sprite::createWithTexture(texture));
+        item->setTag(m_icon_cur);
+    }
 }
 
 void SDK::menuCloseCallback(engine::Ref*)

@@ -1,5 +1,6 @@
 // Checks a parsed configuration before any of it is taken: a file that the economy
 // could not run on (missing member, wrong type, a 0 that it would divide by) is refused whole.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -14,6 +15,7 @@ using rapidjson::Value;
 
 // The screens truncate prices to int: keep them well inside its range.
 constexpr float kMaxPrice = 1e9f;
+constexpr int kMaxOdds = 1000000;
 
 struct Checker {
     std::string& why;
@@ -103,8 +105,9 @@ struct Checker {
             const std::string name = std::to_string(d);
             const Value* day = object(*s, name.c_str(), path);
             const std::string dayPath = path + "/" + name;
+            // a day's count is only handed out: any whole number does
             if (!day || !text(*day, "type", dayPath) || !text(*day, "kind", dayPath) ||
-                !integer(*day, "count", dayPath, 0))
+                !integer(*day, "count", dayPath, INT_MIN))
                 return false;
         }
         return true;
@@ -171,8 +174,10 @@ struct Checker {
             const std::string p = path + "/probability/" + it->name.GetString();
             if (!it->value.IsInt())
                 return fail(p, "not a 32-bit integer");
-            if (it->value.GetInt() < 0 || it->value.GetInt() > 100)
-                return fail(p, "not a percentage");
+            // The draw adds the odds up: a negative one or a sum beyond int would break it;
+            // odds above 100 only leave the sectors after them unreachable.
+            if (it->value.GetInt() < 0 || it->value.GetInt() > kMaxOdds)
+                return fail(p, "out of range");
         }
         return true;
     }
@@ -194,6 +199,36 @@ bool ConfigSystem::checkConfiguration(const rapidjson::Value& root, std::string&
     const Value* cfg = c.object(root, "cfg_purchase", "");
     return cfg && c.lives(*cfg) && c.daily(*cfg) && c.props(*cfg) && c.coins(*cfg) && c.wheel(*cfg) &&
            c.text(root, "PlistURL", "") && c.text(root, "Version", "") && c.text(root, "DirectlyShopStr", "");
+}
+
+unsigned ConfigSystem::checkSystems(const rapidjson::Value& root, std::vector<std::string>& faults)
+{
+    std::string why;
+    Checker c{why};
+    if (!root.IsObject()) {
+        faults.push_back("(top): not an object");
+        return 0;
+    }
+    const Value* cfg = c.object(root, "cfg_purchase", "");
+    if (!cfg) {
+        faults.push_back(why);
+        return 0;
+    }
+    unsigned good = 0;
+    auto take = [&](bool ok, unsigned bit) {
+        if (ok)
+            good |= bit;
+        else
+            faults.push_back(why);
+    };
+    take(c.lives(*cfg), kLivesPart);
+    take(c.daily(*cfg), kDailyPart);
+    take(c.props(*cfg), kPropsPart);
+    take(c.coins(*cfg), kCoinsPart);
+    take(c.wheel(*cfg), kWheelPart);
+    take(c.text(root, "PlistURL", "") && c.text(root, "Version", "") && c.text(root, "DirectlyShopStr", ""),
+         kTopPart);
+    return good;
 }
 
 }  // namespace purchase

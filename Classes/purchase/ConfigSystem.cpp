@@ -1,7 +1,6 @@
 #include "purchase/ConfigSystem.h"
 
-#include <rapidjson/error/en.h>
-
+#include "JsonParse.h"
 #include "Utils.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -67,13 +66,18 @@ ConfigSystem* ConfigSystem::LoadConfig(std::string fileName, std::string secondF
                         fileName.c_str());
     }
     if (!loaded)
-        loaded = config->LoadConfigWithAbosolutePath(config->_configPath, config->_secondPath);
+        loaded = config->LoadConfigWithAbosolutePath(config->_configPath, config->_secondPath, true);
     if (!loaded)
         engine::log("purchase config: no configuration could be loaded, every economy system stays off");
     return config;
 }
 
 bool ConfigSystem::readConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why)
+{
+    return parseConfiguration(path, doc, why) && checkConfiguration(doc, why);
+}
+
+bool ConfigSystem::parseConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why)
 {
     if (path.empty()) {
         why = "file not found";
@@ -85,31 +89,43 @@ bool ConfigSystem::readConfiguration(const std::string& path, rapidjson::Documen
         return false;
     }
     const std::string json = Utils::decode(text);
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        why = std::string("JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-              std::to_string(doc.GetErrorOffset());
-        return false;
-    }
-    return checkConfiguration(doc, why);
+    return json::parseBounded(doc, json, why);
 }
 
-bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath)
+bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath, bool packaged)
 {
     rapidjson::Document doc;
     std::string why;
-    if (!readConfiguration(path, doc, why)) {
+    unsigned parts = kAllParts;
+    bool ok;
+    if (packaged) {
+        ok = parseConfiguration(path, doc, why);
+        if (ok) {
+            std::vector<std::string> faults;
+            parts = checkSystems(doc, faults);
+            if (!doc.IsObject() || !doc.HasMember("cfg_purchase") || !doc["cfg_purchase"].IsObject()) {
+                ok = false;  // nothing of the economy in it at all
+                why = faults.empty() ? "no cfg_purchase object" : faults.front();
+            } else {
+                for (const std::string& fault : faults)
+                    engine::log("purchase config: %s: %s; that part stays off", path.c_str(), fault.c_str());
+            }
+        }
+    } else {
+        ok = readConfiguration(path, doc, why);
+    }
+    if (!ok) {
         engine::log("purchase config: %s does not load: %s", path.empty() ? "(no file)" : path.c_str(),
                     why.c_str());
         reportAssertLine("Classes/purchase/ConfigSystem", "LoadConfigWithAbosolutePath", __LINE__);
         return false;
     }
-    takeConfiguration(doc, path);
+    takeConfiguration(doc, path, parts);
     down(_plistURL, _onlinePlistName);
     return true;
 }
 
-void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string& path)
+void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string& path, unsigned parts)
 {
     _doc.Swap(doc);
     const rapidjson::Value& cfg = _doc["cfg_purchase"];
@@ -117,16 +133,25 @@ void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string
     // Before any system of the economy has run and moved the stamp.
     parseIfFirstLoginToday();
 
-    parseLifeSystemConf(cfg["LifeSystem"]);
-    parseDailyRewordSystemConf(cfg["DailyRewordSystem"]);
-    parsePropSystemConf(cfg["PropSystem"]);
-    parseVirtualCoinSystemConf(cfg["VirtualCoinSystem"]);
-    parseSpinWheelConf(cfg["SpinWheel"]);
+    if (parts & kLivesPart)
+        parseLifeSystemConf(cfg["LifeSystem"]);
+    if (parts & kDailyPart)
+        parseDailyRewordSystemConf(cfg["DailyRewordSystem"]);
+    if (parts & kPropsPart)
+        parsePropSystemConf(cfg["PropSystem"]);
+    if (parts & kCoinsPart)
+        parseVirtualCoinSystemConf(cfg["VirtualCoinSystem"]);
+    if (parts & kWheelPart)
+        parseSpinWheelConf(cfg["SpinWheel"]);
 
-    _plistURL = _doc["PlistURL"].GetString();
-    _version = textToFloat(_doc["Version"].GetString());
+    auto textOf = [this](const char* name, const char* fallback) -> std::string {
+        auto it = _doc.FindMember(name);
+        return it != _doc.MemberEnd() && it->value.IsString() ? it->value.GetString() : fallback;
+    };
+    _plistURL = textOf("PlistURL", "");
+    _version = textToFloat(textOf("Version", "0").c_str());
 
-    const std::string shop = _doc["DirectlyShopStr"].GetString();
+    const std::string shop = textOf("DirectlyShopStr", "null");
     _hasDirectlyShopStr = shop != "null";
     _directlyShopStr = _hasDirectlyShopStr ? shop : std::string();
 

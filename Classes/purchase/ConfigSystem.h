@@ -48,7 +48,9 @@ public:
 
     // Reads, decodes, parses and checks the file; on failure nothing of it is taken
     // and false is returned (with a log line naming the reason).
-    bool LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath);
+    // The packaged file (`packaged`) is taken system by system: a system with a bad value stays
+    // off and the others run; an installed update must pass whole.
+    bool LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath, bool packaged = false);
 
     void parseLifeSystemConf(const rapidjson::Value& section);
     void parseDailyRewordSystemConf(const rapidjson::Value& section);
@@ -95,8 +97,18 @@ public:
     // Checks a parsed configuration: every member the economy reads, of its type and
     // in range. `why` names the first fault.
     static bool checkConfiguration(const rapidjson::Value& root, std::string& why);
+    // The packaged file's check, system by system: the parts that pass (bits below), each
+    // fault of the others in `faults`. A bad value switches off only the system it belongs to.
+    enum : unsigned {
+        kLivesPart = 1, kDailyPart = 2, kPropsPart = 4, kCoinsPart = 8, kWheelPart = 16,
+        kTopPart = 32,  // PlistURL, Version, DirectlyShopStr
+        kAllParts = 63
+    };
+    static unsigned checkSystems(const rapidjson::Value& root, std::vector<std::string>& faults);
     // Reads `path`, decodes and parses it into `doc`, then checks it.
     static bool readConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why);
+    // Reads, decodes and parses `path` into `doc` without the check.
+    static bool parseConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why);
     // The C library's reading of a text number, but never infinite or NaN.
     static float textToFloat(const char* text);
 
@@ -112,7 +124,7 @@ public:
 
 private:
     ConfigSystem() = default;
-    void takeConfiguration(rapidjson::Document& doc, const std::string& path);
+    void takeConfiguration(rapidjson::Document& doc, const std::string& path, unsigned parts = kAllParts);
     void installOnlinePlist();
     void installBoth();
 

@@ -1,5 +1,6 @@
 # Scene files of the heads-up display and the end-of-round panels: each <name>.json
-# here becomes scenes/<name>.csb, checked by scenecheck against the build's sheets and fonts.
+# here becomes scenes/<name>.csb, checked by scenecheck against the build's sheets, fonts and
+# single pictures (bg/, ui_small2/; every picture comes from the one art command, as the sheets do).
 file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.json)
 set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas/ui.plist
                  ${QUILL_RESOURCES}/altas/UiSmall1.plist ${QUILL_RESOURCES}/font/font3.fnt

@@ -24,6 +24,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 
 std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& in) {
     std::vector<FiniteTimeAction*> out;
+    out.reserve(in.size());
     for (FiniteTimeAction* a : in) {
         if (!a) continue;  // a trailing nullptr (old habit) or a missing step: skipped
         a->retain();
@@ -312,6 +313,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     Sequence* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
     s->_actions = retainAll(actions);
+    s->_ends.reserve(s->_actions.size());
     double end = 0;
     for (FiniteTimeAction* a : s->_actions) {
         end += a->getDuration();

@@ -33,6 +33,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     entry->actions.push_back(Slot{action, _frame});
+    ++target->_runningActions;
     action->startWithTarget(target);
 }
 
@@ -40,6 +41,8 @@ void ActionManager::removeSlot(Entry* entry, size_t index) {
     Action* action = entry->actions[index].action;
     if (!action) return;
     entry->actions[index].action = nullptr;
+    --entry->target->_runningActions;
+    _needsPurge = true;
     if (action->getTarget()) action->stop();
     action->release();
 }
@@ -51,7 +54,8 @@ void ActionManager::compact(Entry* entry) {
 }
 
 void ActionManager::purge() {
-    if (_iterating) return;
+    if (_iterating || !_needsPurge) return;  // nothing stopped since the last purge
+    _needsPurge = false;
     std::vector<Node*> toRelease;
     for (auto it = _entries.begin(); it != _entries.end();) {
         Entry* e = it->get();
@@ -68,6 +72,20 @@ void ActionManager::purge() {
     for (Node* n : toRelease) n->release();
 }
 
+// Drops one target's entry once it holds nothing, without walking every other entry:
+// a board that removes hundreds of pieces in one step must not cost hundreds of walks.
+void ActionManager::purgeEntry(Entry* entry) {
+    if (_iterating) return;  // the purge after the frame's step takes it
+    compact(entry);
+    if (!entry->dead && !entry->actions.empty()) return;
+    if (!entry->dead) _index.erase(entry->target);
+    Node* target = entry->target;
+    auto it = std::find_if(_entries.begin(), _entries.end(), [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+    if (it != _entries.end()) _entries.erase(it);
+    // Last: the target may die here, and its destructor calls back into this manager.
+    target->release();
+}
+
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Entry* entry = find(action->getOriginalTarget());
@@ -78,7 +96,7 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -91,7 +109,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             break;
         }
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
@@ -101,7 +119,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         Action* a = entry->actions[i].action;
         if (a && a->getTag() == tag) removeSlot(entry, i);
     }
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -109,8 +127,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!entry) return;
     _index.erase(target);
     entry->dead = true;
+    _needsPurge = true;
     for (size_t i = 0; i < entry->actions.size(); ++i) removeSlot(entry, i);
-    purge();
+    purgeEntry(entry);
 }
 
 void ActionManager::removeAllActions() {
@@ -131,16 +150,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Entry* entry = find(target);
-    if (!entry) return 0;
-    return std::count_if(entry->actions.begin(), entry->actions.end(),
-                         [](const Slot& s) { return s.action != nullptr; });
+    return target ? target->_runningActions : 0;
 }
 
 ssize_t ActionManager::getNumberOfRunningActions() const {
     ssize_t n = 0;
     for (const auto& e : _entries) {
-        if (!e->dead) n += getNumberOfRunningActionsInTarget(e->target);
+        if (!e->dead) n += e->target->_runningActions;
     }
     return n;
 }

@@ -76,8 +76,8 @@ Animate* Animate::reverse() const {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _shown = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    _original = sprite && _animation->getRestoreOriginalFrame() ? sprite->getSpriteFrame() : nullptr;
+    _sprite = dynamic_cast<Sprite*>(target);
+    _original = _sprite && _animation->getRestoreOriginalFrame() ? _sprite->getSpriteFrame() : nullptr;
 }
 
 void Animate::stop() {
@@ -88,14 +88,15 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(_target);
+    Sprite* sprite = _target ? _sprite : nullptr;
     size_t count = _animation->getFrameCount();
     if (!sprite || count == 0) return;
     // Frame k of the whole run shows from k units on; t = 1 shows the last frame.
     // The small slack keeps float rounding from showing a frame one step late.
     double unit = std::floor(static_cast<double>(t) * _totalUnits + 1e-4);
     if (t >= 1 || unit >= _totalUnits) unit = _totalUnits - 1;
-    int index = static_cast<int>(std::fmod(unit, static_cast<double>(count)));
+    int index = unit >= 0 ? static_cast<int>(static_cast<unsigned long long>(unit) % count)
+                          : static_cast<int>(std::fmod(unit, static_cast<double>(count)));
     if (index != _shown) {
         sprite->setSpriteFrame(_animation->getFrames()[static_cast<size_t>(index)].get());
         _shown = index;

@@ -1,5 +1,6 @@
 #include "engine/BMFontConfiguration.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace engine {
 namespace {
+
+constexpr double kMaxCoordinate = 1e6;
+constexpr long kMaxCharId = 0x10FFFF;  // the last Unicode code point
+constexpr long kMaxPage = 1023;
 
 std::unordered_map<std::string, RefPtr<BMFontConfiguration>>& cache() {
     static auto* c = new std::unordered_map<std::string, RefPtr<BMFontConfiguration>>();
@@ -61,7 +66,31 @@ bool number(const std::map<std::string, std::string>& pairs, const char* key, fl
         error = std::string("bad value '") + it->second + "' for '" + key + "'";
         return false;
     }
+    // Sizes and positions of a glyph sheet: anything beyond this is no font, and would not fit a float.
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
+        error = std::string("value '") + it->second + "' for '" + key + "' is out of range";
+        return false;
+    }
     out = static_cast<float>(v);
+    return true;
+}
+
+// A whole number within [lo, hi]: character ids, pages, kerning pairs.
+bool whole(const std::map<std::string, std::string>& pairs, const char* key, long& out, bool required, long lo,
+           long hi, std::string& error) {
+    auto it = pairs.find(key);
+    if (it == pairs.end()) {
+        if (required) error = std::string("missing '") + key + "'";
+        return !required;
+    }
+    char* end = nullptr;
+    double v = std::strtod(it->second.c_str(), &end);
+    if (it->second.empty() || *end != '\0' || !(v == std::floor(v)) || v < lo || v > hi) {
+        error = std::string("'") + key + "' must be a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not '" + pairs.at(key) + "'";
+        return false;
+    }
+    out = static_cast<long>(v);
     return true;
 }
 
@@ -127,8 +156,8 @@ bool BMFontConfiguration::parse(const std::string& text, std::string& error) {
             }
             haveCommon = true;
         } else if (tag == "page") {
-            float id = 0;
-            if (!number(kv, "id", id, true, error)) {
+            long id = 0;
+            if (!whole(kv, "id", id, true, 0, kMaxPage, error)) {
                 error = where + error;
                 return false;
             }
@@ -140,16 +169,17 @@ bool BMFontConfiguration::parse(const std::string& text, std::string& error) {
             pageFiles[static_cast<int>(id)] = file->second;
         } else if (tag == "char") {
             BMFontChar c;
-            float id = 0, x = 0, y = 0, w = 0, h = 0, page = 0;
-            if (!number(kv, "id", id, true, error) || !number(kv, "x", x, true, error) ||
+            float x = 0, y = 0, w = 0, h = 0;
+            long id = 0, page = 0;
+            if (!whole(kv, "id", id, true, 0, kMaxCharId, error) || !number(kv, "x", x, true, error) ||
                 !number(kv, "y", y, true, error) || !number(kv, "width", w, true, error) ||
                 !number(kv, "height", h, true, error) || !number(kv, "xoffset", c.xOffset, false, error) ||
                 !number(kv, "yoffset", c.yOffset, false, error) || !number(kv, "xadvance", c.xAdvance, true, error) ||
-                !number(kv, "page", page, false, error)) {
+                !whole(kv, "page", page, false, 0, kMaxPage, error)) {
                 error = where + error;
                 return false;
             }
-            if (id < 0 || w < 0 || h < 0 || x < 0 || y < 0) {
+            if (w < 0 || h < 0 || x < 0 || y < 0) {
                 error = where + "negative character id, position or size";
                 return false;
             }
@@ -158,9 +188,10 @@ bool BMFontConfiguration::parse(const std::string& text, std::string& error) {
             c.page = static_cast<int>(page);
             _chars[c.id] = c;
         } else if (tag == "kerning") {
-            float first = 0, second = 0, amount = 0;
-            if (!number(kv, "first", first, true, error) || !number(kv, "second", second, true, error) ||
-                !number(kv, "amount", amount, true, error)) {
+            long first = 0, second = 0;
+            float amount = 0;
+            if (!whole(kv, "first", first, true, 0, kMaxCharId, error) ||
+                !whole(kv, "second", second, true, 0, kMaxCharId, error) || !number(kv, "amount", amount, true, error)) {
                 error = where + error;
                 return false;
             }

@@ -12,6 +12,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
+#include "engine/UserDefault.h"
 
 namespace engine {
 
@@ -139,6 +140,9 @@ void Director::drawScene() {
 }
 
 void Director::mainLoop(float dt) {
+    // stored settings changed since the last frame reach the disk before this one starts
+    UserDefault* settings = UserDefault::getInstance();
+    settings->flushPending();
     if (_ended) {
         if (!_purged) {
             _purged = true;
@@ -147,7 +151,14 @@ void Director::mainLoop(float dt) {
         }
         return;
     }
-    if (!_animating) return;
+    if (!_animating) {
+        // In the background nothing moves, but answers from other threads (a purchase the
+        // host confirmed) still land, and are stored, before the system may end the process.
+        _scheduler->runFunctionsToBePerformed();
+        AutoreleasePool::getInstance().clear();
+        settings->flushPending();
+        return;
+    }
     _lastDt = dt;
     _totalTime += dt;
     ++_frames;
@@ -160,9 +171,15 @@ void Director::mainLoop(float dt) {
     _scheduler->update(dt);
     if (_renderer) drawScene();
     AutoreleasePool::getInstance().clear();
+    // and what this frame changed, once, before the frame is over
+    settings->flushPending();
 }
 
-void Director::reset() {
+void Director::reset() { resetRound(false); }
+
+void Director::resetKeepingContent() { resetRound(true); }
+
+void Director::resetRound(bool keepContent) {
     _textureCache->cancelAsyncLoads();
     _textureCache->waitForAsyncLoads();
     _scheduler->removeAllFunctionsToBePerformed();
@@ -170,10 +187,12 @@ void Director::reset() {
     _eventDispatcher->reset();
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
-    _textureCache->removeAll();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    AnimationCache::getInstance()->removeAllAnimations();
-    BMFontConfiguration::purgeCache();
+    if (!keepContent) {
+        _textureCache->removeAll();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        AnimationCache::getInstance()->removeAllAnimations();
+        BMFontConfiguration::purgeCache();
+    }
     // Releasing may autorelease more; a few rounds empty the pool.
     for (int i = 0; i < 8 && AutoreleasePool::getInstance().size() > 0; ++i) AutoreleasePool::getInstance().clear();
     _actionManager->removeAllActions();

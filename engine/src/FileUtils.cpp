@@ -1,5 +1,6 @@
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,7 +150,12 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return "";
-    if (isAbsolutePath(filename)) return filename;
+    if (isAbsolutePath(filename)) {
+        // a device, a pipe or a folder is no resource
+        struct stat st;
+        if (::stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
+        return filename;
+    }
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _cache.find(filename);
     if (it != _cache.end()) return it->second;
@@ -180,12 +186,35 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filenam
     std::vector<unsigned char> data;
     std::string path = fullPathForFilename(filename);
     if (path.empty()) return data;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return data;
+    // Not blocking on a pipe, and checked on the open file itself: only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return data;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        log("FileUtils: '%s' is not a regular file; not read", path.c_str());
+        return data;
+    }
+    if (st.st_size > kMaxReadBytes) {
+        ::close(fd);
+        log("FileUtils: '%s' is larger than %ld bytes; not read", path.c_str(), kMaxReadBytes);
+        return data;
+    }
+    data.reserve(static_cast<size_t>(st.st_size));
     unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (data.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxReadBytes)) {
+            // it grew while being read
+            log("FileUtils: '%s' is larger than %ld bytes; not read", path.c_str(), kMaxReadBytes);
+            data.clear();
+            break;
+        }
+        data.insert(data.end(), buf, buf + n);
+    }
+    ::close(fd);
     return data;
 }
 

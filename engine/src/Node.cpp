@@ -30,6 +30,7 @@ Node::Node()
 Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
+        child->markDisplayDirty();
         child->release();
     }
     _children.clear();
@@ -147,16 +148,51 @@ Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
 
 // Colour
 
-Color3B Node::getDisplayedColor() const {
-    if (!_parent || !_parent->_cascadeColor) return _color;
-    Color3B p = _parent->getDisplayedColor();
-    return Color3B(static_cast<uint8_t>(_color.r * p.r / 255), static_cast<uint8_t>(_color.g * p.g / 255),
-                   static_cast<uint8_t>(_color.b * p.b / 255));
+void Node::updateDisplayed() const {
+    if (_parent && _parent->_cascadeColor) {
+        Color3B p = _parent->getDisplayedColor();
+        _displayedColor = Color3B(static_cast<uint8_t>(_color.r * p.r / 255), static_cast<uint8_t>(_color.g * p.g / 255),
+                                  static_cast<uint8_t>(_color.b * p.b / 255));
+    } else {
+        _displayedColor = _color;
+    }
+    if (_parent && _parent->_cascadeOpacity) {
+        _displayedOpacity = static_cast<uint8_t>(_opacity * _parent->getDisplayedOpacity() / 255);
+    } else {
+        _displayedOpacity = _opacity;
+    }
+    _displayDirty = false;
 }
 
-uint8_t Node::getDisplayedOpacity() const {
-    if (!_parent || !_parent->_cascadeOpacity) return _opacity;
-    return static_cast<uint8_t>(_opacity * _parent->getDisplayedOpacity() / 255);
+// A dirty node's subtree is dirty already: only a clean parent makes a clean child.
+void Node::markDisplayDirty() {
+    if (_displayDirty) return;
+    _displayDirty = true;
+    for (Node* c : _children) c->markDisplayDirty();
+}
+
+void Node::setColor(const Color3B& color) {
+    if (color == _color) return;
+    _color = color;
+    markDisplayDirty();
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    if (opacity == _opacity) return;
+    _opacity = opacity;
+    markDisplayDirty();
+}
+
+void Node::setCascadeColorEnabled(bool on) {
+    if (on == _cascadeColor) return;
+    _cascadeColor = on;
+    for (Node* c : _children) c->markDisplayDirty();
+}
+
+void Node::setCascadeOpacityEnabled(bool on) {
+    if (on == _cascadeOpacity) return;
+    _cascadeOpacity = on;
+    for (Node* c : _children) c->markDisplayDirty();
 }
 
 // Tree
@@ -186,6 +222,7 @@ void Node::addChild(Node* child, int localZOrder) {
     }
     child->retain();
     child->_parent = this;
+    child->markDisplayDirty();
     insertChild(child, localZOrder);
     if (_running) {
         child->onEnter();
@@ -235,6 +272,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) _children.erase(it);
     child->_parent = nullptr;
+    child->markDisplayDirty();
     child->release();
 }
 
@@ -353,7 +391,6 @@ void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); 
 void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 void Node::stopAllActionsByTag(int tag) { _actionManager->removeAllActionsByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return _actionManager->getActionByTag(tag, this); }
-ssize_t Node::getNumberOfRunningActions() const { return _actionManager->getNumberOfRunningActionsInTarget(this); }
 
 // Timers
 
@@ -391,10 +428,17 @@ void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); 
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    // The walk waits on memory more than it computes: the next sibling is fetched
+    // while this one is drawn.
+    auto visitChild = [&](size_t k) {
+        if (k + 1 < _children.size()) __builtin_prefetch(_children[k + 1]);
+        _children[k]->visit(renderer, world);
+    };
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
+    if (!_children.empty()) __builtin_prefetch(_children[0]);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) visitChild(i);
     draw(renderer, world);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world);
+    for (; i < _children.size(); ++i) visitChild(i);
 }
 
 void Node::visit() {

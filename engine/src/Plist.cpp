@@ -3,6 +3,8 @@
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,7 +65,7 @@ bool readValue(const tinyxml2::XMLElement* e, Value& out, std::string& error, in
         char* end = nullptr;
         errno = 0;
         long long v = std::strtoll(t.c_str(), &end, 10);
-        if (t.empty() || *end != '\0' || errno == ERANGE) {
+        if (t.empty() || *end != '\0' || errno == ERANGE || v > INT_MAX || v < INT_MIN) {
             error = "bad <integer> '" + t + "' at line " + std::to_string(e->GetLineNum());
             return false;
         }
@@ -74,7 +76,7 @@ bool readValue(const tinyxml2::XMLElement* e, Value& out, std::string& error, in
         std::string t = textOf(e);
         char* end = nullptr;
         double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || *end != '\0') {
+        if (t.empty() || *end != '\0' || !std::isfinite(v)) {
             error = "bad <real> '" + t + "' at line " + std::to_string(e->GetLineNum());
             return false;
         }

@@ -1,5 +1,6 @@
 #include "engine/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -19,7 +20,7 @@ bool numbers(const std::string& text, size_t want, std::vector<float>& out) {
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
             char* end = nullptr;
             float v = std::strtof(p, &end);
-            if (end == p) return false;
+            if (end == p || !std::isfinite(v)) return false;
             out.push_back(v);
             p = end;
         } else if (*p == '{' || *p == '}' || *p == ',' || *p == ' ') {
@@ -53,7 +54,9 @@ float floatOf(const ValueMap& m, const char* key, bool& ok) {
         ok = false;
         return 0;
     }
-    return it->second.asFloat();
+    float v = it->second.asFloat();
+    if (!std::isfinite(v)) ok = false;  // a size of 1e300 is no frame
+    return v;
 }
 
 }  // namespace

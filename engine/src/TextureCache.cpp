@@ -6,9 +6,36 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scheduler.h"
+#include "PictureSize.h"
 
 namespace engine {
+namespace {
+
+// A headless run with the null renderer reads the pictures' sizes and never decodes
+// them; with a renderer that draws, or none attached yet (tests that read pixels),
+// pictures are decoded as they load.
+bool pixelsWanted() {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    return !renderer || renderer->needsPixels();
+}
+
+// The picture with its pixels, or with its size alone; a file whose header does
+// not show it whole goes through the decoder, which says why it fails.
+bool loadPicture(const std::string& full, bool sizeOnly, Image& image, std::string& error) {
+    if (sizeOnly && readPictureSize(full, image.width, image.height, error)) return true;
+    return image.load(full, error);
+}
+
+Texture2D* makeTexture(const std::string& full, Image&& image) {
+    Texture2D* texture = image.rgba.empty() ? Texture2D::createDeferred(full, image.width, image.height)
+                                            : Texture2D::create(std::move(image));
+    if (texture) texture->setPath(full);
+    return texture;
+}
+
+}  // namespace
 
 TextureCache::TextureCache() = default;
 
@@ -37,13 +64,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != _textures.end()) return it->second.get();
     Image image;
     std::string error;
-    if (!image.load(full, error)) {
+    if (!loadPicture(full, !pixelsWanted(), image, error)) {
         log("TextureCache: cannot load image '%s': %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::create(std::move(image));
+    Texture2D* texture = makeTexture(full, std::move(image));
     if (!texture) return nullptr;
-    texture->setPath(full);
     _textures[full] = texture;
     return texture;
 }
@@ -75,7 +101,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     }
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _queue.push_back(Request{full, path, std::move(callback), generation});
+        _queue.push_back(Request{full, path, std::move(callback), generation, !pixelsWanted()});
         if (!_loader.joinable()) _loader = std::thread(&TextureCache::loaderMain, this);
     }
     _wake.notify_one();
@@ -95,7 +121,7 @@ void TextureCache::loaderMain() {
         }
         auto image = std::make_shared<Image>();
         auto error = std::make_shared<std::string>();
-        bool ok = image->load(request.fullPath, *error);
+        bool ok = loadPicture(request.fullPath, request.sizeOnly, *image, *error);
         if (!ok) image.reset();
         auto shared = std::make_shared<Request>(std::move(request));
         scheduler->performFunctionInMainThread([this, shared, image, error] {
@@ -116,11 +142,8 @@ void TextureCache::deliver(Request& request, Image* image, const std::string& er
     if (it != _textures.end()) {
         texture = it->second.get();  // loaded meanwhile by another request
     } else if (image) {
-        texture = Texture2D::create(std::move(*image));
-        if (texture) {
-            texture->setPath(request.fullPath);
-            _textures[request.fullPath] = texture;
-        }
+        texture = makeTexture(request.fullPath, std::move(*image));
+        if (texture) _textures[request.fullPath] = texture;
     } else {
         log("TextureCache: cannot load image '%s': %s", request.name.c_str(), error.c_str());
     }

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,9 @@ bool unescape(const std::string& s, std::string& out) {
     return true;
 }
 
+// One sync: the temporary file's data before the rename, so the name never points at
+// a half-written file. The folder is not synced: after a power cut the rename may be
+// undone, which leaves the previous whole file, never a broken one.
 bool writeWholeFile(const std::string& path, const std::string& data) {
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -61,7 +67,7 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fdatasync(fd) != 0 || ::close(fd) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
@@ -69,29 +75,26 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
         ::unlink(tmp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    std::string dir = path.substr(0, path.find_last_of('/') + 1);
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
     return true;
 }
 
-bool parseLong(const std::string& text, long long& out) {
+// A stored integer that does not fit an int (or a stored "1e400", "nan") is bad data: the
+// caller's default is taken rather than a converted value that means nothing.
+bool parseInt(const std::string& text, int& out) {
     if (text == "true") { out = 1; return true; }
     if (text == "false") { out = 0; return true; }
     char* end = nullptr;
     errno = 0;
-    out = std::strtoll(text.c_str(), &end, 10);
-    if (end != text.c_str() && *end == '\0' && errno == 0) return true;
-    double d = std::strtod(text.c_str(), &end);
+    long long v = std::strtoll(text.c_str(), &end, 10);
     if (end != text.c_str() && *end == '\0') {
-        out = static_cast<long long>(d);
+        if (errno != 0 || v > INT_MAX || v < INT_MIN) return false;
+        out = static_cast<int>(v);
         return true;
     }
-    return false;
+    double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(d > -2147483649.0 && d < 2147483648.0)) return false;
+    out = static_cast<int>(d);
+    return true;
 }
 
 bool parseDouble(const std::string& text, double& out) {
@@ -99,30 +102,38 @@ bool parseDouble(const std::string& text, double& out) {
     if (text == "false") { out = 0; return true; }
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0';
+    return end != text.c_str() && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
-    static UserDefault* instance = new UserDefault();  // lives for the process
+    static UserDefault* instance = [] {
+        auto* store = new UserDefault();  // lives for the process
+        std::atexit([] { UserDefault::getInstance()->flushPending(); });
+        return store;
+    }();
     return instance;
 }
 
 std::string UserDefault::getFilePath() {
     std::lock_guard<std::mutex> lock(_mutex);
     ensureLoadedLocked();
+    if (_dirty) writeLocked();
     return _path;
 }
 
 void UserDefault::reload() {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (_loaded && _dirty) writeLocked();
     _loaded = false;  // read again on the next use
 }
 
 void UserDefault::ensureLoadedLocked() {
     std::string path = FileUtils::getInstance()->getWritablePath() + fileName();
     if (_loaded && path == _path) return;
+    // what changed belongs to the folder it was made in
+    if (_loaded && _dirty) writeLocked();
     _path = path;
     _loaded = true;
     loadLocked();
@@ -174,21 +185,24 @@ const UserDefault::Entry* UserDefault::findLocked(const char* key) {
 
 void UserDefault::setLocked(const char* key, char type, std::string text) {
     ensureLoadedLocked();
-    _values[key ? key : ""] = Entry{type, std::move(text)};
+    Entry& entry = _values[key ? key : ""];
+    if (entry.type == type && entry.text == text) return;  // unchanged: nothing to write
+    entry = Entry{type, std::move(text)};
+    _dirty.store(true, std::memory_order_release);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     std::lock_guard<std::mutex> lock(_mutex);
     const Entry* e = findLocked(key);
-    long long v;
-    return e && parseLong(e->text, v) ? static_cast<int>(v) : defaultValue;
+    int v;
+    return e && parseInt(e->text, v) ? v : defaultValue;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     std::lock_guard<std::mutex> lock(_mutex);
     const Entry* e = findLocked(key);
-    long long v;
-    return e && parseLong(e->text, v) ? v != 0 : defaultValue;
+    int v;
+    return e && parseInt(e->text, v) ? v != 0 : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
@@ -199,7 +213,8 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
-    return static_cast<float>(getDoubleForKey(key, defaultValue));
+    double v = getDoubleForKey(key, defaultValue);
+    return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
@@ -213,45 +228,59 @@ bool UserDefault::hasKey(const char* key) {
     return findLocked(key) != nullptr;
 }
 
-// Every change is written at once, as a phone's preference store does, so
-// nothing set is lost when the program is killed without a flush.
+// A change waits for the end of its frame (see the header), so that a frame that
+// changes many keys writes the file once.
 void UserDefault::setIntegerForKey(const char* key, int value) {
-    { std::lock_guard<std::mutex> lock(_mutex); setLocked(key, 'i', std::to_string(value)); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    setLocked(key, 'i', std::to_string(value));
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {
-    { std::lock_guard<std::mutex> lock(_mutex); setLocked(key, 'b', value ? "true" : "false"); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    setLocked(key, 'b', value ? "true" : "false");
 }
 
 void UserDefault::setFloatForKey(const char* key, float value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
-    { std::lock_guard<std::mutex> lock(_mutex); setLocked(key, 'f', buf); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    setLocked(key, 'f', buf);
 }
 
 void UserDefault::setDoubleForKey(const char* key, double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", value);
-    { std::lock_guard<std::mutex> lock(_mutex); setLocked(key, 'd', buf); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    setLocked(key, 'd', buf);
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    { std::lock_guard<std::mutex> lock(_mutex); setLocked(key, 's', value); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    setLocked(key, 's', value);
 }
 
 void UserDefault::deleteValueForKey(const char* key) {
-    { std::lock_guard<std::mutex> lock(_mutex); ensureLoadedLocked(); _values.erase(key ? key : ""); }
-    flush();
+    std::lock_guard<std::mutex> lock(_mutex);
+    ensureLoadedLocked();
+    if (_values.erase(key ? key : "")) _dirty.store(true, std::memory_order_release);
 }
 
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(_mutex);
     ensureLoadedLocked();
+    return writeLocked();
+}
+
+bool UserDefault::flushPending() {
+    if (!_dirty.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_dirty || !_loaded) return true;
+    return writeLocked();
+}
+
+bool UserDefault::writeLocked() {
+    // cleared first: a failed write is not retried every frame; the next change or flush tries again
+    _dirty.store(false, std::memory_order_release);
     tinyxml2::XMLPrinter out;
     out.PushHeader(false, true);
     out.OpenElement("userDefault");

@@ -1,5 +1,9 @@
 #include "engine/Value.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -51,13 +55,29 @@ void Value::copyFrom(const Value& o) {
     _map.reset(o._map ? new ValueMap(*o._map) : nullptr);
 }
 
+namespace {
+
+// A number beyond int's range (or NaN) would be undefined behaviour to convert: it is held at
+// the nearest end of the range instead (NaN as 0), so callers that check a range refuse it.
+int clampToInt(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return INT_MAX;
+    if (d <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
 int Value::asInt() const {
     switch (_type) {
         case Type::INTEGER: return _n.i;
-        case Type::FLOAT: return static_cast<int>(_n.f);
-        case Type::DOUBLE: return static_cast<int>(_n.d);
+        case Type::FLOAT: return clampToInt(_n.f);
+        case Type::DOUBLE: return clampToInt(_n.d);
         case Type::BOOLEAN: return _n.b ? 1 : 0;
-        case Type::STRING: return static_cast<int>(std::strtol(_s.c_str(), nullptr, 10));
+        case Type::STRING: {
+            long long v = std::strtoll(_s.c_str(), nullptr, 10);
+            return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        }
         default: return 0;
     }
 }
@@ -73,7 +93,13 @@ double Value::asDouble() const {
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    double d = asDouble();
+    // beyond float's range the conversion is undefined: infinity says "too large" plainly
+    if (d > FLT_MAX) return HUGE_VALF;
+    if (d < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(d);
+}
 
 bool Value::asBool() const {
     switch (_type) {

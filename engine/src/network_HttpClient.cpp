@@ -39,6 +39,8 @@ struct Job {
     long connectMs = 0;
     long timeoutMs = 0;
     size_t maxBytes = 0;
+    long lowSpeedBytes = 0;
+    long lowSpeedSeconds = 0;
     CURL* easy = nullptr;
     std::vector<char> body;
     bool overCap = false;
@@ -181,6 +183,10 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.timeoutMs);
+        if (job.lowSpeedSeconds > 0 && job.lowSpeedBytes > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, job.lowSpeedBytes);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
+        }
         if (job.maxBytes > 0) {
             // Refuses at once when the length is announced; writeBody catches the rest.
             curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
@@ -321,6 +327,8 @@ void HttpClient::send(HttpRequest* request) {
     job->connectMs = toMilliseconds(request->getConnectTimeout() > 0 ? request->getConnectTimeout() : _connectTimeout);
     job->timeoutMs = toMilliseconds(request->getTimeout() > 0 ? request->getTimeout() : _timeout);
     job->maxBytes = request->getMaxResponseSize() > 0 ? request->getMaxResponseSize() : _maxResponseSize;
+    job->lowSpeedBytes = _lowSpeedBytes;
+    job->lowSpeedSeconds = _lowSpeedSeconds;
     _worker->enqueue(std::move(job));
 }
 

@@ -22,6 +22,8 @@ namespace {
 // Keeps a hostile file from asking for gigabytes before its data is even read.
 constexpr int kMaxSide = 4096;
 constexpr long kMaxTiles = 1L << 22;
+// Across all layers together: a small file of many compressed layers must not inflate to gigabytes.
+constexpr long kMaxMapTiles = 1L << 22;
 
 class TMXError : public std::runtime_error {
 public:
@@ -295,6 +297,11 @@ private:
             fail(e, "layer '" + name + "' is " + std::to_string(w) + " x " + std::to_string(h) + " tiles, the map " +
                         std::to_string(_w) + " x " + std::to_string(_h));
         }
+        _allTiles += w * h;
+        if (_allTiles > kMaxMapTiles) {
+            fail(e, "layer '" + name + "': the map's layers hold more tiles than " + std::to_string(kMaxMapTiles) +
+                        " together");
+        }
         float opacity = realNumber(e, "opacity", 1);
         if (opacity < 0 || opacity > 1) fail(e, "layer '" + name + "': opacity must lie between 0 and 1");
         long visible = wholeNumber(e, "visible", 1, false, 0, 1);
@@ -414,6 +421,7 @@ private:
     TMXTiledMap* _map;
     std::string _full;
     long _w = 0, _h = 0, _tw = 0, _th = 0;
+    long _allTiles = 0;
 };
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {

@@ -1,5 +1,6 @@
 // The configuration request and the cache in the writable folder, against the in-test server.
 #include <climits>
+#include <filesystem>
 #include <fstream>
 
 #include "ads/AdFixture.h"
@@ -108,6 +109,8 @@ struct BadConfig {
     std::function<HttpAnswer(const std::string& good)> answer;
 };
 
+void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
+
 class BadConfigTest : public CacheTest, public ::testing::WithParamInterface<BadConfig> {};
 
 TEST_P(BadConfigTest, KeepsTheOldCacheAndBacksOff)
@@ -189,6 +192,8 @@ struct BadPicture {
     const char* name;
     std::function<HttpAnswer()> answer;
 };
+
+void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
 
 class BadPictureTest : public CacheTest, public ::testing::WithParamInterface<BadPicture> {};
 
@@ -285,6 +290,16 @@ TEST_F(CacheTest, ARunStopsAskingAfterItsTriesAreSpent)
     EXPECT_TRUE(h->logged("no more requests in this run"));
 }
 
+TEST_F(CacheTest, TemporaryFilesOfARunThatDiedAreRemovedAtTheStart)
+{
+    for (const char* name : {"ad_icon_x.png.part", "cf_quillonde123456.json.part", "notes.part"})
+        std::ofstream(cacheDir() + name) << "half";
+    startRun();
+    EXPECT_FALSE(exists(cacheDir() + "ad_icon_x.png.part"));
+    EXPECT_FALSE(exists(cacheDir() + "cf_quillonde123456.json.part"));
+    EXPECT_TRUE(exists(cacheDir() + "notes.part"));  // not the client's
+}
+
 TEST_F(CacheTest, AnEmptyTableCountsAsLoaded)
 {
     serve(1, {});
@@ -327,6 +342,20 @@ TEST_F(CacheTest, HostileIdsAreSkippedAndWriteNothingOutside)
     expectTidy();
 }
 
+TEST_F(CacheTest, LongFolderAndIdMakePathsOfAnyLength)
+{
+    std::string deep = cacheDir() + std::string(120, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    engine::FileUtils::getInstance()->setWritablePath(deep);
+    std::string id(64, 'k');
+    serve(1, {{id, "com.example.long", {{norrim::kKindIcon, 1}}, {}}});
+    run();
+    ASSERT_TRUE(sdk()->isLoaded());
+    EXPECT_GT((deep + fileName(id, norrim::kKindIcon)).size(), 200u);
+    EXPECT_NE(sdk()->getImage(SDK::m_ads[0], norrim::kKindIcon), nullptr);
+    engine::FileUtils::getInstance()->setWritablePath(cacheDir());
+}
+
 TEST_F(CacheTest, SixtyEntriesKeepTheFirstFifty)
 {
     std::vector<Entry> entries;
@@ -353,6 +382,8 @@ struct Mistyped {
     bool kept;
     bool hasExit;  // the exit picture pair survived
 };
+
+void PrintTo(const Mistyped& c, std::ostream* os) { *os << c.name; }
 
 class MistypedTest : public CacheTest, public ::testing::WithParamInterface<Mistyped> {};
 
@@ -412,6 +443,8 @@ struct Scale {
     int expected;
 };
 
+void PrintTo(const Scale& c, std::ostream* os) { *os << c.text; }
+
 class AdScaleTest : public CacheTest, public ::testing::WithParamInterface<Scale> {};
 
 TEST_P(AdScaleTest, IsClampedWhenRead)
@@ -428,6 +461,7 @@ TEST_P(AdScaleTest, IsClampedWhenRead)
         h->advance(1);
     }
     EXPECT_EQ(sdk()->m_show_count, 5);
+    expectTidy();
 
     // The cached copy of the next run is clamped the same way.
     norrim::SDK::destroyInstance();

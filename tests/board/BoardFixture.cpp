@@ -17,6 +17,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "engine/scenefile/ActionTimeline.h"
 
 using namespace engine;
 
@@ -47,6 +48,14 @@ void addStandInFrames() {
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(static_cast<float>(index++), 0, 78, 78));
         SpriteFrameCache::getInstance()->addSpriteFrame(frame, line);
     }
+}
+
+std::string animationShown(const ActionTimeline* timeline) {
+    if (!timeline) return "";
+    for (const AnimationInfo& info : timeline->getAnimationInfos()) {
+        if (info.startIndex == timeline->getStartFrame() && info.endIndex == timeline->getEndFrame()) return info.name;
+    }
+    return "";
 }
 
 char letterOf(int type) {

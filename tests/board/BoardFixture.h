@@ -118,6 +118,8 @@ protected:
 
 // Registers a stand-in frame under every name the board and its animations ask for.
 void addStandInFrames();
+// The named animation whose range a timeline plays or last played; "" for none.
+std::string animationShown(const engine::ActionTimeline* timeline);
 // The type letter of the pictures.
 char letterOf(int type);
 

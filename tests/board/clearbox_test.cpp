@@ -188,5 +188,5 @@ TEST_F(ClearCopyTest, OnABattleLevelTheCopyFliesToThePet) {
     EXPECT_NEAR(copy->getPositionY(), petInHud.y, 30);
     advance(0.05f);
     EXPECT_EQ(copy->getParent(), nullptr);
-    EXPECT_EQ(screen->playedAnimations().back(), "dazy");
+    EXPECT_EQ(animationShown(screen->m_pet_timeline.get()), "dazy");
 }

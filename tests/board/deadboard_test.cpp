@@ -237,3 +237,35 @@ TEST_F(DeadBoardTest, LiveBoardKeepsTheThreeSecondWatch) {
     EXPECT_EQ(bannerCount(), 0);
     EXPECT_TRUE(board->isScheduled("KernelGame::updateIsRestart"));
 }
+
+// The dead-board test reads one copy of the board; it must agree with the move test of
+// each piece and direction on boards of every size, with holes, obstacles and
+// pieces that line up in families (spoiled pieces, bombs) or never (stones).
+TEST_F(DeadBoardTest, TheWholeBoardTestAgreesWithTheTestOfEachPiece) {
+    const char kinds[] = "bgrpybgrpyRB3o#_I";
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    srand48(7);
+    int dead = 0, alive = 0;
+    for (int side : {3, 9, 20}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::string> rows(static_cast<size_t>(side));
+            // half of the boards hold plain colours only, the others every kind
+            int palette = round % 2 ? 5 : 17;
+            for (auto& row : rows)
+                for (int c = 0; c < side; ++c) row += kinds[lrand48() % palette];
+            load(rows, {{'I', {26, 39}}});
+            bool each = true;
+            for (int r = 0; r < side && each; ++r)
+                for (int c = 0; c < side && each; ++c) {
+                    Box* box = at(r, c);
+                    if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
+                    for (const auto& d : dirs)
+                        if (board->isNotRestart(box->getBoxType(), r, c, d[0], d[1], false)) each = false;
+                }
+            ASSERT_EQ(board->validationBoxs(), each) << side << "x" << side << " board " << round;
+            (each ? dead : alive) += 1;
+        }
+    }
+    EXPECT_GT(dead, 0);
+    EXPECT_GT(alive, 0);
+}

@@ -1,4 +1,4 @@
-// The desktop host's --level option: a first-island level started at once, headless.
+// The desktop host's --level option: a first-island level opened at its start dialog, headless.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -35,12 +35,15 @@ HostRun run(const std::string& args) {
 
 }  // namespace
 
-TEST(DesktopLevel, StartsALevelOfTheFirstIslandHeadless) {
+TEST(DesktopLevel, OpensTheStartDialogOfALevelOfTheFirstIslandHeadless) {
     HostRun r = run("--headless 4 --level 3");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("quillonde: level 3 started (22 moves, 2 targets)"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("........................init top"), std::string::npos);
-    EXPECT_EQ(r.output.find("unplayable"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("quillonde: level 3 waits at its start dialog (22 moves, 2 targets)"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Target icon name:"), std::string::npos) << r.output;
+    // the round starts only from the dialog's play button
+    EXPECT_EQ(r.output.find("........................init top"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("SceneFile"), std::string::npos) << r.output;
 }
 
 TEST(DesktopLevel, RefusesALevelOutsideTheTable) {

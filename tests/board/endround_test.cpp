@@ -98,7 +98,7 @@ TEST_F(EndRoundTest, WonWithMovesLeftShowsTheBannerThenTheResult) {
     EXPECT_EQ(KernelGame::status, GAME_STATUS_WAIT);
     Node* banner = child(top, 1000);
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(screen->playedAnimations().back(), "girl_happy");
+    EXPECT_EQ(animationShown(screen->m_girl_timeline.get()), "girl_happy");
     EXPECT_EQ(harness->audio().currentMusic(), "passbg.mp3");
     EXPECT_EQ(host_->count("sendEvent", {"zfinish_moves_stage_" + std::to_string(TopGame::m_level), 8}), 1);
     advance(2.9f);

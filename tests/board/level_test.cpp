@@ -179,3 +179,33 @@ TEST_F(LevelTest, TheShippedTableHasEveryLevel) {
     EXPECT_EQ(levels[0]->targets[0].type, 3);
     EXPECT_EQ(levels[0]->targets[0].count, 12);
 }
+
+// Deep nesting would overflow the stack of the recursive parse: the table is refused
+// with a line naming the file, and a sound table reads again afterwards.
+TEST_F(LevelTest, ADeeplyNestedTableIsRefused) {
+    writeTable("{\"level0\":" + std::string(200000, '[') + std::string(200000, ']') + "}");
+    EXPECT_EQ(Level::getLevels()[0], nullptr);
+    EXPECT_TRUE(harness->logged("e_g.json\" does not parse: nested deeper than 64 levels"));
+    writeTable("{" + row(0, "35:50,36:50", "35:10") + "}");
+    EXPECT_NE(Level::getLevels()[0], nullptr);
+}
+
+// Numbers beyond any level's needs are bad data, not an overflow: such an item is dropped,
+// and the targets of a row always sum.
+TEST_F(LevelTest, OutOfRangeNumbersAreDropped) {
+    writeTable("{" + row(0, "35:99999999999999999999,36:50", "35:2147483647,36:2147483647,37:7") + "," +
+               row(1, "35:50", "35:1", "99999999999") + "}");
+    const Level* level = Level::getLevels()[0];
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->showNum, 1);
+    EXPECT_EQ(level->show[0].weight, 50);
+    ASSERT_EQ(level->targetNum, 1);
+    EXPECT_EQ(level->targets[0].count, 7);
+    EXPECT_EQ(level->GetTargetSum(), 7);
+    EXPECT_TRUE(harness->logged("Level 1: target item \"35:2147483647\" is out of range; dropped"));
+    EXPECT_EQ(Level::getLevels()[1], nullptr) << "moves beyond range end the table";
+
+    _Target big[2] = {{1, 2147483647}, {2, 2147483647}};
+    Level made(Point(), 0, 10, 0, nullptr, 2, big);
+    EXPECT_EQ(made.GetTargetSum(), 2147483647);
+}

@@ -203,7 +203,7 @@ TEST_F(RoundTest, SameSeedSameRound) {
 
 TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
     srand48(5);
-    openLevel(1);
+    openLevel(9);  // no tutorial step holds the board
     ASSERT_TRUE(waitForTurn());
     std::vector<Swap> options = swaps();
     ASSERT_FALSE(options.empty());
@@ -211,15 +211,16 @@ TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
     Vec2 from = board->convertToWorldSpace(s.a->getPosition());
     Vec2 to = board->convertToWorldSpace(s.b->getPosition());
     harness->audio().clear();
+    int moves = TopGame::m_moves;
     harness->drag(from, to, 5);
-    EXPECT_EQ(TopGame::m_moves, 19);
+    EXPECT_EQ(TopGame::m_moves, moves - 1);
     EXPECT_EQ(harness->audio().effectsPlayed().front(), "swap_ok.mp3");
     // a refused gesture: two pieces that make nothing
     ASSERT_TRUE(waitForTurn());
     Box* a = nullptr;
     Box* b = nullptr;
-    for (int r = 0; r < 7 && !a; ++r)
-        for (int c = 0; c + 1 < 7 && !a; ++c) {
+    for (int r = 0; r < board->getRow() && !a; ++r)
+        for (int c = 0; c + 1 < board->getCol() && !a; ++c) {
             Box* x = at(r, c);
             Box* y = at(r, c + 1);
             if (!x || !y || x->getBoxType() == 8 || y->getBoxType() == 8) continue;
@@ -234,7 +235,7 @@ TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
     ASSERT_NE(a, nullptr);
     harness->audio().clear();
     harness->drag(board->convertToWorldSpace(a->getPosition()), board->convertToWorldSpace(b->getPosition()), 5);
-    EXPECT_EQ(TopGame::m_moves, 19);
+    EXPECT_EQ(TopGame::m_moves, moves - 1);
     EXPECT_EQ(harness->audio().effectsPlayed(), (std::vector<std::string>{"swap_ok.mp3", "swap_no.mp3"}));
 }
 

@@ -5,6 +5,7 @@
 #include "BaseData.h"
 #include "ClearFixture.h"
 #include "Utils.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 
@@ -66,7 +67,7 @@ TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
                                         "\"txt\": \"Swap them!\"}"));
     settleRound();
     EXPECT_EQ(board->getH1BgZorder(), -1);
-    board->help();
+    advance(2.45f);  // the target overview ends and starts the tutorial
     EXPECT_EQ(board->m_help_step, 6);
     // the first object of the group in map order names the tip: 110 at (1, 0)
     ASSERT_NE(tipLabel(), nullptr);
@@ -177,6 +178,29 @@ TEST_F(TutorialTest, AnIncompleteTipShowsTheStepAlone) {
     board->help();
     EXPECT_TRUE(harness->logged("function:initHelpRole line:660"));
     EXPECT_EQ(tipLabel(), nullptr);
+}
+
+TEST_F(TutorialTest, ALongTipStaysInsideTheScreen) {
+    BoardSpec plan;
+    plan.rows = {"g y g", "y g y", "S y g"};
+    plan.legend = {{'S', {35, 113}}};
+    open(plan);
+    const std::string cases[] = {"Clear bomb fruits before they pop!",
+                                 "A tip far longer than any screen is wide, which has to wrap onto more lines"};
+    for (const std::string& txt : cases) {
+        writeTips(tipsFor(TopGame::m_level, "\"tip_113\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{470,1040}\", "
+                                            "\"txt\": \"" + txt + "\"}"));
+        board->clearHelp();
+        board->m_help_step = 0;
+        board->help();
+        Label* label = tipLabel();
+        ASSERT_NE(label, nullptr) << txt;
+        Rect box = label->getBoundingBox();
+        Vec2 low = label->getParent()->convertToWorldSpace(box.origin);
+        Vec2 high = label->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+        EXPECT_GE(low.x, 0) << txt;
+        EXPECT_LE(high.x, Director::getInstance()->getVisibleSize().width) << txt;
+    }
 }
 
 TEST_F(TutorialTest, AnObjectOutsideTheBoardIsLeftOut) {

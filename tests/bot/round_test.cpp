@@ -107,3 +107,22 @@ TEST(BotRound, ALevelOutsideTheTableDoesNotStart) {
     EXPECT_EQ(r.outcome, GameResult::NOT_STARTED);
     EXPECT_NE(r.problem.find("level 101"), std::string::npos) << r.problem;
 }
+
+// A batch that keeps the pictures, sheets and animations loaded from game to game
+// plays every game as a fresh process would.
+TEST(BotRound, KeptContentPlaysTheSameGamesAsAFreshStart) {
+    auto line = [](const GameResult& r) {
+        std::string text = quillbot::formatResult(r);
+        return text.substr(0, text.rfind(", "));  // without the time
+    };
+    std::vector<std::string> fresh, kept;
+    for (long seed : {3, 4}) fresh.push_back(line(playGame(optionsFor(6, seed))));
+    for (long seed : {3, 4}) {
+        GameOptions o = optionsFor(6, seed);
+        o.reuseContent = true;
+        kept.push_back(line(playGame(o)));
+    }
+    EXPECT_EQ(kept, fresh);
+    // a fresh game after a kept one starts clean again
+    EXPECT_EQ(line(playGame(optionsFor(6, 3))), fresh[0]);
+}

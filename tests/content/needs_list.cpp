@@ -94,6 +94,24 @@ const std::vector<Need>& resources() {
       frame("prop_%d_box.png", {"1..6"}), frame("prop_%d_box_%d.png", {"1..6", "1..2"}),
       frame("bird_red_%d.png", {"1..3"}), frame("bird_blue_%d.png", {"1..3"}),
 
+      // Play screen (GameScene): the booster bar and bubble icons, the bonus halo, target icons of
+      // the cell layers, the display's panels and buttons, badges, clouds, the mascot and the pets,
+      // the level backgrounds and skies, the start sound and the music.
+      frame("prop_shovel_1.png"), frame("prop_bomb_1.png"), frame("prop_scissor_1.png"), frame("prop_star_1.png"),
+      frame("prop_nest_1.png"), frame("prop_kettle_1.png"), frame("prop_bird_1.png"), frame("prop_bee_1.png"),
+      frame("prop_butterfly_1.png"), frame("bonus_halo.png"), frame("target_cat.png"), frame("target_worm.png"),
+      frame("target_ice.png"), frame("game_top_bar.png"), frame("game_bottom_bar.png"), frame("game_counting_bg.png"),
+      frame("game_target_frame.png"), frame("game_glass_ball.png"), frame("game_num_bg.png"), frame("game_coin_bg.png"),
+      frame("game_coin.png"), frame("game_coin_plaque.png"), frame("game_btn_add.png"), frame("game_btn_stop.png"),
+      frame("game_lock.png"), frame("game_cloud.png"), frame("game_bubble.png"), frame("target_status_%d.png", {"1..3"}),
+      frame("target_overview_bg.png"), frame("girl_head.png"), frame("girl_pigtail.png"), frame("girl_body.png"),
+      frame("girl_arm.png"), frame("girl_eye.png"), frame("girl_eye_shut.png"), frame("girl_mouth.png"),
+      frame("girl_bird.png"), frame("pig_body.png"), frame("snail_shell.png"), frame("snail_body.png"),
+      frame("pet_zz.png"), frame("pet_dizzy.png"), frame("pet_food.png"), frame("game_pet_bar.png"),
+      frame("game_pet_bar_bg.png"),
+      // (the level backgrounds and the music are listed with the round dialogs below)
+      {Kind::Picture, {"game_bg_%d.jpg", {"1..4"}}}, sound("start1.mp3"), sound("pig.mp3"), sound("snail.mp3"),
+
       // Fonts: piece counters and badges, score pop-ups, tutorial texts.
       font("num3.fnt"), font("font3.fnt"), font("zimu.fnt"),
 
@@ -106,6 +124,14 @@ const std::vector<Need>& resources() {
       // Boards, the level table, the tutorial texts and the economy configuration.
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
+      // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
+      // pop-ups' single pictures and their sounds.
+      {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
+      picture("bg_banner_battle.png"), picture("booster_bg.png"), picture("start_bg03.png"),
+      picture("btn_cancel1.png"), picture("btn_cancel2.png"), picture("tool_lives_props.png"),
+      picture("life_redstar.png"), sound("win.mp3"), sound("fail.mp3"), {Kind::Sound, {"s_%d.mp3", {"1..3"}}},
+      sound("bgm.mp3"), sound("boss_bgm.mp3"),
+
       // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
       picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
 
@@ -117,8 +143,7 @@ const std::vector<Need>& resources() {
       frame("ui_small1/btn_t_0%d.png", {"1..2"}), frame("ui_small1/btn_f_0%d.png", {"1..2"}),
       frame("bg_out_of_moves_battle.png"), frame("txt_unlock_level.png"), frame("btn_cancel%d.png", {"1..2"}),
       frame("btn_unlock_0%d.png", {"1..2"}), frame("help_people_01.png"), frame("hammer.png"),
-      frame("prop_shovel_1.png"), frame("prop_nest_1.png"), frame("prop_bomb_1.png"), frame("prop_star_1.png"),
-      frame("prop_kettle_1.png"), frame("bonus_halo.png"), frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
+      frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
       picture("prop_add_3moves.png"), picture("map_gold.png"), picture("corona_items.png"), sound("bg.mp3"),
       sound("start1.mp3"),
 
@@ -139,8 +164,19 @@ const std::vector<SceneNeeds>& scenes() {
         // what the tutorial greys, and the booster slots whose icons it finds by tag
         {"top_group", {}}, {"bottom_group", {}}, {"kuang_3", {}}, {"prop_group", {}}, {"prop%d", {"1..6"}},
         {"glass_ball", {}}, {"icon", {}}, {"prop_coin_bg", {}}, {"prop_num_bg", {}}, {"box%d", {"1..6"}},
-        {"btn_add_coin", {}}, {"btn_add_coin_add", {}}},
-       {"explode_frame"}},
+        {"btn_add_coin", {}}, {"btn_add_coin_add", {}},
+        // the play screen's own: sky, coins, pause, the slots' labels, the mascot's corner, clouds
+        {"sky_bg_1", {}}, {"lab_game_coin", {}}, {"btn_stop", {}}, {"num", {}}, {"price", {}},
+        {"counting_bg", {}}, {"cloud_%d", {"1..5"}}},
+       {"explode_frame", "close_frame"}},
+      // Play screen (GameScene): the target overview, the mascot, the battle pets, the bonus panel.
+      {"TargetLayer.csb",
+       {{"target_group_%d", {"1..4"}}, {"target_icon_%d", {"1..4"}}, {"num_%d", {"1..4"}}, {"battle_num", {}}},
+       {}},
+      {"girl.csb", {}, {"girl_happy", "girl_nictation", "girl_mouth", "girl_hair", "girl_shake", "girl_bird"}},
+      {"pig.csb", {}, {"normal", "eat", "sleep", "dazy"}},
+      {"snail.csb", {}, {"normal", "eat", "sleep", "dazy"}},
+      {"OnlineBonus.csb", {{"status%d", {"1..5"}}, {"bubble_%d", {"1..5"}}, {"prop_%d", {"1..5"}}}, {}},
       {"harvest_time.csb", {}, {}},
       {"out_of_moves.csb",
        {{"txt_gold", {}}, {"bt_playon", {}}, {"bt_endgame", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}},
@@ -148,6 +184,23 @@ const std::vector<SceneNeeds>& scenes() {
       {"title_failed.csb", {}, {"girl_cry"}},
       {"title_success.csb", {}, {}},
       {"teach.csb", {}, {}},
+      // The round dialogs.
+      {"TipScene.csb",
+       {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},
+        {"prop_locked", {}}, {"prop_unlock", {}}, {"tick", {}}, {"bg_btn_bg_0_0", {}}, {"target_group_%d", {"1..4"}},
+        {"target_icon_%d", {"1..4"}}, {"num_%d", {"1..4"}}, {"star%d", {"1..3"}}, {"btn_close", {}}, {"btn_play", {}},
+        {"btn_share_f", {}}, {"btn_share_g", {}}},
+       {}},
+      {"PauseScene.csb",
+       {{"paused_bg", {}}, {"bt_resume", {}}, {"btn_retry", {}}, {"btn_exit", {}}, {"btn_music", {}},
+        {"btn_sound", {}}, {"close_music", {}}, {"close_sound", {}}, {"lab_music", {}}, {"lab_sound", {}}},
+       {}},
+      {"OverScene.csb",
+       {{"failed_group", {}}, {"success_group", {}}, {"lab_level", {}}, {"btn_close", {}}, {"lab_score", {}},
+        {"bt_ranking", {}}, {"bt_share", {}}, {"bt_next_level", {}}, {"star%d", {"1..3"}}, {"btn_replay", {}},
+        {"target_group", {}}, {"battle_target_cross", {}}, {"battle_target_num", {}}, {"target_icon_%d", {"1..4"}},
+        {"target_cross_%d", {"1..4"}}, {"target_tick_%d", {"1..4"}}, {"target_num_%d", {"1..4"}}},
+       {"girl_cry"}},
       // The level map's heads-up display, its daily-reward and lucky-wheel windows, the more-games page.
       {"LevelScene.csb",
        {{"map_top", {}}, {"nolimit_icon", {}}, {"txt_time", {}}, {"lab_life_num", {}}, {"txt_full", {}},

@@ -160,7 +160,8 @@ const DamageCase kDamages[] = {
     {"/cfg_purchase/PropSystem/AllProps/STAR/initCount", "-1", "STAR/initCount: below 0"},
     {"/cfg_purchase/VirtualCoinSystem/AllShops/coins/initCount", nullptr, "coins/initCount: missing"},
     {"/cfg_purchase/VirtualCoinSystem/AllShops", nullptr, "AllShops: missing"},
-    {"/cfg_purchase/SpinWheel/probability/coin", "101", "probability/coin: not a percentage"},
+    {"/cfg_purchase/SpinWheel/probability/coin", "-1", "probability/coin: out of range"},
+    {"/cfg_purchase/SpinWheel/probability/coin", "2000000000", "probability/coin: out of range"},
     {"/cfg_purchase/SpinWheel/probability", nullptr, "SpinWheel/probability: missing"},
     {"/PlistURL", nullptr, "PlistURL: missing"},
     {"/Version", "1.0", "Version: not a string"},
@@ -288,3 +289,87 @@ TEST_F(EconomyTest, FirstLoginTodayFollowsTheStoredDate)
 }
 
 }  // namespace
+
+// Values the economy neither divides by nor counts with pass the check, in an update too.
+TEST_F(EconomyTest, ValuesInsideTheGameRulesPass)
+{
+    const std::pair<const char*, const char*> fine[] = {
+        {"/cfg_purchase/SpinWheel/probability/coin", "101"},  // odds, not a share of 100
+        {"/cfg_purchase/DailyRewordSystem/3/count", "-5"},     // only handed out
+    };
+    for (const auto& [pointer, json] : fine) {
+        rapidjson::Document doc = shippedConfig();
+        set(doc, pointer, json);
+        std::string why;
+        EXPECT_TRUE(ConfigSystem::checkConfiguration(doc, why)) << pointer << ": " << why;
+    }
+}
+
+// A bad value in the packaged file switches off only the system it belongs to: a new
+// player still has lives and can start a level.
+TEST_F(EconomyTest, ABadPackagedValueKeepsTheOtherSystems)
+{
+    struct Case {
+        const char* pointer;
+        const char* json;
+        bool lives, daily, props, coins, wheel;
+    };
+    const Case cases[] = {
+        {"/cfg_purchase/SpinWheel/probability/coin", "-1", true, true, true, true, false},
+        {"/cfg_purchase/DailyRewordSystem/cycle", "0", true, false, true, true, true},
+        {"/cfg_purchase/PropSystem/AllProps/SHOVEL/price", "30", true, true, false, true, true},
+        {"/cfg_purchase/LifeSystem/oneLifeTime", "0", false, true, true, true, true},
+        {"/cfg_purchase/VirtualCoinSystem/AllShops", "7", true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        purchase::resetEconomyState();
+        config = shippedConfig();
+        set(config, c.pointer, c.json);
+        harness->clearLogs();
+        start();
+        ConfigSystem* cfg = ConfigSystem::getInstance();
+        ASSERT_TRUE(cfg->isLoaded()) << c.pointer;
+        EXPECT_EQ(cfg->isLifeSystemActive(), c.lives) << c.pointer;
+        EXPECT_EQ(cfg->isDailyRewordSystemActive(), c.daily) << c.pointer;
+        EXPECT_EQ(cfg->isPropSystemActive(), c.props) << c.pointer;
+        EXPECT_EQ(cfg->isVirtualCoinsSystemActive(), c.coins) << c.pointer;
+        EXPECT_EQ(cfg->isSpinWheelActive(), c.wheel) << c.pointer;
+        EXPECT_TRUE(harness->logged("that part stays off")) << c.pointer;
+        if (c.lives) EXPECT_EQ(purchaseAPI::getCurLives(), 5) << c.pointer;
+    }
+}
+
+// An installed update with such a value is still refused whole.
+TEST_F(EconomyTest, ABadInstalledUpdateIsStillRefusedWhole)
+{
+    const std::string packaged = writeConfig(config, "packaged.json");
+    rapidjson::Document update = shippedConfig();
+    set(update, "/cfg_purchase/SpinWheel/probability/coin", "-1");
+    set(update, "/cfg_purchase/LifeSystem/defaultMaxLives", "7");
+    writeConfig(update, "purchase_default.plist");
+    economytest::writeText(writable() + "purchase_default.png", "png");
+    purchaseAPI::initPurchaseSystem(packaged, "default1.png");
+    EXPECT_EQ(ConfigSystem::getInstance()->getLoadedPath(), packaged);
+    EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 5);
+    EXPECT_TRUE(ConfigSystem::getInstance()->isSpinWheelActive());
+}
+
+// A configuration small in size but nested a few hundred thousand levels deep is refused
+// with a line naming the file, and the game starts on the packaged one.
+TEST_F(EconomyTest, ADeeplyNestedConfigurationIsRefused)
+{
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    const std::string packaged = writeConfig(config, "packaged.json");
+    economytest::writeText(writable() + "purchase_default.plist", economytest::encodeData(deep));
+    economytest::writeText(writable() + "purchase_default.png", "png");
+    purchaseAPI::initPurchaseSystem(packaged, "default1.png");
+    EXPECT_EQ(ConfigSystem::getInstance()->getLoadedPath(), packaged);
+    EXPECT_TRUE(harness->logged("purchase_default.plist does not load: nested deeper than 64 levels"));
+
+    rapidjson::Document doc;
+    std::string why;
+    economytest::writeText(writable() + "deep.json",
+                           economytest::encodeData("{\"a\":" + std::string(100000, '{') + "}"));
+    EXPECT_FALSE(ConfigSystem::readConfiguration(writable() + "deep.json", doc, why));
+    EXPECT_EQ(why, "nested deeper than 64 levels");
+}

@@ -249,3 +249,28 @@ TEST_F(ActionsTest, ReversesUndoTheirActions) {
 }
 
 }  // namespace
+
+// The count is kept as actions start and stop, however they stop.
+TEST_F(ActionsTest, RunningActionCountsFollowStartsAndEveryKindOfStop) {
+    RefPtr<Node> other(Node::create());
+    Action* tagged = node->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    tagged->setTag(7);
+    node->runAction(ScaleTo::create(0.1f, 2));
+    node->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { node->stopAllActions(); })));
+    other->runAction(RotateBy::create(1, 90));
+    other->runAction(FadeOut::create(1));
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 3);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 2);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(other.get()), 2);
+    h.advance(0.1f);  // the scale has finished
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2);
+    other->stopActionByTag(Action::INVALID_TAG);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1);
+    h.advance(0.1f);  // the callback stops everything on its own node, itself too
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(manager->getNumberOfRunningActions(), 1);
+    other->stopAllActions();
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(manager->getNumberOfRunningActions(), 0);
+}

@@ -234,3 +234,27 @@ TEST_F(DirectorTest, ResetLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// Between the games of a batch: the round's scenes, timers and actions go, the loaded
+// content stays; a full reset drops that too.
+TEST_F(DirectorTest, AResetKeepingContentKeepsTexturesAndFramesOnly) {
+    Director* d = Director::getInstance();
+    RefPtr<Texture2D> texture(Texture2D::create(4, 4));
+    d->getTextureCache()->addTexture(texture.get(), "/kept.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(texture.get(), Rect(0, 0, 4, 4)),
+                                                    "kept_frame.png");
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    h.step(1);
+    Node* mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(MoveBy::create(1, Vec2(10, 0)));
+    d->resetKeepingContent();
+    EXPECT_EQ(d->getRunningScene(), nullptr);
+    EXPECT_EQ(d->getActionManager()->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(d->getTextureCache()->getTextureForKey("/kept.png"), texture.get());
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("kept_frame.png"), nullptr);
+    d->reset();
+    EXPECT_EQ(d->getTextureCache()->getTextureForKey("/kept.png"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("kept_frame.png"), nullptr);
+}

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -212,6 +214,75 @@ TEST_F(FilesTest, TheStoreFollowsTheWritableFolder) {
     EXPECT_EQ(store->getIntegerForKey("where", 0), 0);
     files->setWritablePath(first);
     EXPECT_EQ(store->getIntegerForKey("where", 0), 1);
+}
+
+// What the store file holds right now, read past the store itself.
+std::string storedText(const testkit::Harness& h) {
+    return FileUtils::getInstance()->getStringFromFile(h.writablePath() + UserDefault::fileName());
+}
+
+TEST_F(FilesTest, TheChangesOfOneFrameAreWrittenTogetherBeforeTheNextFrame) {
+    UserDefault* store = UserDefault::getInstance();
+    RefPtr<Node> ticker(Node::create());
+    std::string during;
+    ticker->scheduleOnce(
+        [&](float) {
+            for (int i = 0; i < 20; ++i) store->setIntegerForKey(("k" + std::to_string(i)).c_str(), i);
+            store->setStringForKey("name", "farm");
+            during = storedText(h);
+            EXPECT_EQ(store->getIntegerForKey("k7"), 7);  // read back at once from memory
+        },
+        0, "set");
+    h.step(1);
+    EXPECT_EQ(during, "");  // nothing written while the frame ran
+    EXPECT_FALSE(store->hasPendingChanges());
+    std::string after = storedText(h);
+    EXPECT_NE(after.find("k19"), std::string::npos) << after;
+    EXPECT_NE(after.find("farm"), std::string::npos) << after;
+    // a change between frames is on disk before the next frame runs anything
+    store->setIntegerForKey("between", 5);
+    std::string seen;
+    ticker->scheduleOnce([&](float) { seen = storedText(h); }, 0, "look");
+    h.step(1);
+    EXPECT_NE(seen.find("between"), std::string::npos) << seen;
+    // setting what is stored already writes nothing
+    store->setIntegerForKey("between", 5);
+    EXPECT_FALSE(store->hasPendingChanges());
+}
+
+// A process killed right after a frame, or ending without one, keeps what it set.
+TEST_F(FilesTest, StoredSettingsSurviveAKillAfterTheFrameAndAnExitWithoutOne) {
+    struct Case {
+        const char* what;
+        bool inFrame;
+    };
+    for (const Case c : {Case{"killed after the frame", true}, Case{"exit without a frame", false}}) {
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            UserDefault* store = UserDefault::getInstance();
+            if (c.inFrame) {
+                RefPtr<Node> ticker(Node::create());
+                ticker->scheduleOnce([store](float) { store->setIntegerForKey("killed", 11); }, 0, "set");
+                Director::getInstance()->mainLoop(1 / 60.f);
+                ::raise(SIGKILL);
+            }
+            store->setIntegerForKey("exited", 12);
+            std::exit(0);  // no frame, no flush: the store writes at exit
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (c.inFrame) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << c.what;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status)) << c.what;
+        }
+    }
+    UserDefault* store = UserDefault::getInstance();
+    store->reload();
+    EXPECT_EQ(store->getIntegerForKey("killed"), 11);
+    EXPECT_EQ(store->getIntegerForKey("exited"), 12);
 }
 
 TEST_F(FilesTest, ValueConversions) {

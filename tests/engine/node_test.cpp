@@ -159,6 +159,39 @@ TEST_F(NodeTest, CascadingColourAndOpacity) {
     EXPECT_EQ(child->getOpacity(), 128);
 }
 
+// The displayed values are kept between changes; every change above a node reaches it.
+TEST_F(NodeTest, DisplayedColourAndOpacityFollowEveryChangeAbove) {
+    RefPtr<Node> root(Node::create());
+    RefPtr<Node> other(Node::create());
+    Node* middle = Node::create();
+    Node* leaf = Node::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    for (Node* n : {root.get(), middle}) {
+        n->setCascadeOpacityEnabled(true);
+        n->setCascadeColorEnabled(true);
+    }
+    leaf->setOpacity(200);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 200);  // worked out and kept
+    root->setOpacity(51);                          // two levels up
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 40);
+    root->setColor(Color3B(255, 0, 128));
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B(255, 0, 128));
+    middle->setCascadeColorEnabled(false);
+    EXPECT_EQ(leaf->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(middle->getDisplayedColor(), Color3B(255, 0, 128));
+    // a new parent: the old one's opacity no longer counts
+    RefPtr<Node> keep(leaf);
+    leaf->removeFromParent();
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 200);
+    other->setCascadeOpacityEnabled(true);
+    other->setOpacity(102);
+    other->addChild(leaf);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 80);
+    leaf->setOpacity(255);
+    EXPECT_EQ(leaf->getDisplayedOpacity(), 102);
+}
+
 TEST_F(NodeTest, AutoreleasePoolDrainsAtTheEndOfTheFrame) {
     struct Watched : Node {
         bool* gone = nullptr;

@@ -59,6 +59,70 @@ TEST_F(TexturesTest, UnreadablePicturesGiveNullAndALogLine) {
     EXPECT_TRUE(h.logged("'absent.png': file not found"));
 }
 
+// A renderer that draws: pictures must be decoded for it.
+struct DrawingRenderer : Renderer {
+    void drawQuad(const QuadCommand&) override {}
+    void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override {}
+};
+
+// Under the null renderer a picture's header gives its size and its pixels are decoded
+// only when someone asks; a renderer that draws, or none yet, gets them at once.
+TEST_F(TexturesTest, HeadlessPicturesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
+    writePng(root + "altas/p.png", 5, 3);
+    writeJpeg(root + "bg/b.jpg", 16, 8);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Renderer> renderer;
+        bool decodedAtOnce;
+    };
+    const Case cases[] = {{"no renderer", nullptr, true},
+                          {"null renderer", std::make_shared<NullRenderer>(), false},
+                          {"drawing renderer", std::make_shared<DrawingRenderer>(), true}};
+    for (const Case& c : cases) {
+        cache->removeAll();
+        Director::getInstance()->setRenderer(c.renderer);
+        for (const char* name : {"p.png", "b.jpg"}) {
+            Texture2D* t = cache->addImage(name);
+            ASSERT_NE(t, nullptr) << c.what << " " << name;
+            EXPECT_EQ(t->hasPixels(), c.decodedAtOnce) << c.what << " " << name;
+        }
+        Texture2D* png = cache->addImage("p.png");
+        EXPECT_EQ(png->getContentSize(), Size(5, 3)) << c.what;
+        EXPECT_EQ(cache->addImage("b.jpg")->getContentSize(), Size(16, 8)) << c.what;
+        const auto& px = png->getPixels();
+        ASSERT_EQ(px.size(), 5u * 3 * 4) << c.what;
+        size_t at = (2 * 5 + 4) * 4;  // pixel (4, 2)
+        EXPECT_EQ(px[at], 4) << c.what;
+        EXPECT_EQ(px[at + 1], 2) << c.what;
+        EXPECT_TRUE(png->hasPixels()) << c.what;
+    }
+    Director::getInstance()->setRenderer(nullptr);
+}
+
+// A picture whose header and end are whole but whose data is broken: under the null
+// renderer it has its size and reads as transparent once asked, with a log line;
+// otherwise it fails to load.
+TEST_F(TexturesTest, APictureBrokenInsideFailsWhenItsPixelsAreNeeded) {
+    std::string path = writePng(root + "altas/inside.png", 64, 64);
+    std::string data = FileUtils::getInstance()->getStringFromFile(path);
+    ASSERT_GT(data.size(), 80u);
+    for (size_t i = 41; i < data.size() - 12; ++i) data[i] = static_cast<char>(0xA5);
+    writeText(path, data);
+    Director::getInstance()->setRenderer(std::make_shared<NullRenderer>());
+    Texture2D* t = cache->addImage("inside.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getContentSize(), Size(64, 64));
+    const auto& px = t->getPixels();
+    ASSERT_EQ(px.size(), 64u * 64 * 4);
+    EXPECT_EQ(px[3], 0);
+    EXPECT_TRUE(h.logged("cannot decode"));
+    cache->removeAll();
+    Director::getInstance()->setRenderer(std::make_shared<DrawingRenderer>());
+    EXPECT_EQ(cache->addImage("inside.png"), nullptr);
+    EXPECT_TRUE(h.logged("'inside.png'"));
+    Director::getInstance()->setRenderer(nullptr);
+}
+
 TEST_F(TexturesTest, AsyncLoadsCompleteOnTheMainThreadOncePerRequest) {
     writePng(root + "altas/a.png", 4, 4);
     writePng(root + "altas/b.png", 2, 2);

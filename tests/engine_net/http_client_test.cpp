@@ -410,3 +410,22 @@ TEST_F(HttpClientTest, DirectorResetDropsPostedCompletionsAndTheirRequests) {
 }
 
 }  // namespace
+
+// A server that trickles a byte at a time is cut off by the low-speed limit long before the
+// overall time-out, so it cannot hold a transfer slot for the whole of it.
+TEST_F(HttpClientTest, ATrickleBelowTheLowSpeedLimitFails) {
+    EXPECT_GT(client->getLowSpeedBytes(), 1) << "a byte a second must count as too slow";
+    EXPECT_GT(client->getLowSpeedSeconds(), 0);
+    HttpAnswer trickle = HttpAnswer::text(200, std::string(2000, 't'));
+    trickle.trickleBytes = 1;
+    trickle.trickleEveryMs = 250;
+    server.setAnswer("/trickle", trickle);
+    client->setLowSpeedLimit(64, 1);
+    Seen seen;
+    auto started = std::chrono::steady_clock::now();
+    get(server.url("/trickle"), "t", &seen, [](HttpRequest* r) { r->setTimeouts(5, 60); });
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_FALSE(seen.succeed);
+    EXPECT_NE(seen.error.find("too slow"), std::string::npos) << seen.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}

@@ -12,6 +12,8 @@
 #include "StageFileUtils.h"
 #include "UserInfo.h"
 #include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/UserDefault.h"
 #include "engine/testing/Harness.h"
 #include "purchase/purchaseAPI.h"
 
@@ -172,6 +174,20 @@ TEST_F(JniHelperTest, EveryPackBoughtIsCreditedOnTheMainThread)
         EXPECT_TRUE(harness.logged("responseBuyResult success: add coins " + std::to_string(MyJniHelper::coins_num[i])));
         EXPECT_EQ(coins(), before + MyJniHelper::coins_num[i]) << id;
     }
+}
+
+// In the background the frame loop is stopped; a purchase the host confirms then is
+// still credited and stored, so it survives the system ending the process.
+TEST_F(JniHelperTest, APurchaseConfirmedInTheBackgroundIsCreditedAndStored)
+{
+    const char* id = MyJniHelper::coins_name[0];
+    const int before = coins();
+    engine::Director::getInstance()->stopAnimation();
+    HostRecorder::answerPurchase(id, true);
+    settle();
+    engine::UserDefault::getInstance()->reload();  // what a fresh process would read
+    EXPECT_EQ(coins(), before + MyJniHelper::coins_num[0]);
+    engine::Director::getInstance()->startAnimation();
 }
 
 TEST_F(JniHelperTest, FailedWrongCaseAndUnknownPurchasesCreditNothing)

@@ -112,7 +112,7 @@ GameResult playGame(const GameOptions& o) {
         res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
 
-    BotSession session(o.resources, o.verbose);
+    BotSession session(o.resources, o.verbose, o.reuseContent);
     GameScene::m_tool_index = 0;
     srand48(o.seed);
     char where[160];
@@ -132,7 +132,10 @@ GameResult playGame(const GameOptions& o) {
 
     long frames = 0;
     auto step = [&] {
+        auto before = std::chrono::steady_clock::now();
         session.step(o.dt);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        res.worstFrameSeconds = std::max(res.worstFrameSeconds, took);
         ++frames;
     };
     long lastMoveFrame = 0, leftPlayFrame = -1, offerFrame = -1;

@@ -25,6 +25,9 @@ struct GameOptions {
     // Each chosen swap as it is made, and every game log line to stderr.
     bool verbose = false;
     std::function<void(const std::string&)> trace;  // the verbose lines; stdout when empty
+    // Keep the pictures, sheets, animations and fonts loaded from one game to the next
+    // (the command line's batches); tests start every game clean.
+    bool reuseContent = false;
     // Runs once the play screen is open, before its first frame (tests change the round here).
     std::function<void()> onOpened;
 };
@@ -40,6 +43,8 @@ struct GameResult {
     int movesGiven = 0;  // the level's moves
     long frames = 0;     // engine frames from the level's start to the result
     double seconds = 0;  // wall-clock time of the game
+    // The longest frame of the round (wall clock, so an upper bound of its CPU time).
+    double worstFrameSeconds = 0;
     // What went wrong for STUCK and NOT_STARTED: level, move and the board's state.
     std::string problem;
     // Remarks on a round that ended, e.g. lost although every target was met.

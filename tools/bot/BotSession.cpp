@@ -22,13 +22,27 @@
 namespace quillbot {
 namespace {
 
-const char* const kWritablePattern = "/tmp/quill-bot-";
+// A game's stored settings are thrown away with it: kept in memory (tmpfs) where
+// there is one, so that their syncs cost nothing.
+const char* const kWritablePatterns[] = {"/dev/shm/quill-bot-", "/tmp/quill-bot-"};
+
+bool isOurs(const std::string& folder) {
+    for (const char* pattern : kWritablePatterns) {
+        if (folder.rfind(pattern, 0) == 0) return true;
+    }
+    return false;
+}
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
+// The resources whose content the engine's caches still hold from the last session
+// that kept it; empty once anything reset them.
+std::string g_contentOf;
+
 }  // namespace
 
-BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::make_shared<Log>()) {
+BotSession::BotSession(const std::string& resources, bool echoLog, bool reuseContent)
+    : m_resources(resources), m_reuseContent(reuseContent), m_log(std::make_shared<Log>()) {
     std::shared_ptr<Log> log = m_log;
     engine::setLogSink([log, echoLog](const std::string& line) {
         {
@@ -40,19 +54,28 @@ BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::
     });
 
     engine::Director* director = engine::Director::getInstance();
-    director->reset();
+    if (reuseContent && g_contentOf == resources) {
+        director->resetKeepingContent();
+    } else {
+        director->reset();
+    }
+    g_contentOf.clear();
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->reset();
     files->setDefaultResourceRootPath(resources);
     // the folders the game's start-up names, in its order
     files->setSearchResolutionsOrder({"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"});
-    std::string pattern = std::string(kWritablePattern) + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
+    const char* made = nullptr;
+    std::vector<char> buffer;
+    for (const char* prefix : kWritablePatterns) {
+        std::string pattern = std::string(prefix) + "XXXXXX";
+        buffer.assign(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if ((made = ::mkdtemp(buffer.data()))) break;
+    }
     if (!made) {
-        engine::log("bot: no writable folder could be made under /tmp");
+        engine::log("bot: no writable folder could be made under /dev/shm or /tmp");
     } else {
         m_writable = std::string(made) + "/";
         files->setWritablePath(m_writable);
@@ -76,12 +99,17 @@ BotSession::BotSession(const std::string& resources, bool echoLog) : m_log(std::
 
 BotSession::~BotSession() {
     engine::network::HttpClient::destroyInstance();
-    engine::Director::getInstance()->reset();
+    if (m_reuseContent) {
+        engine::Director::getInstance()->resetKeepingContent();
+        g_contentOf = m_resources;
+    } else {
+        engine::Director::getInstance()->reset();
+    }
     purchase::resetEconomyState();
     engine::Audio::getInstance()->setBackend(nullptr);
     engine::FileUtils::getInstance()->reset();
     engine::UserDefault::getInstance()->reload();
-    if (m_writable.rfind(kWritablePattern, 0) == 0) ::nftw(m_writable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (isOurs(m_writable)) ::nftw(m_writable.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     engine::setLogSink(nullptr);
 }
 

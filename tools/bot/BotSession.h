@@ -16,8 +16,10 @@ namespace quillbot {
 
 class BotSession {
 public:
-    // `echoLog`: also print every game log line to stderr.
-    explicit BotSession(const std::string& resources, bool echoLog = false);
+    // `echoLog`: also print every game log line to stderr. `reuseContent`: the
+    // pictures, sheets, animations and fonts of the previous such session on the same
+    // resources stay loaded (a batch of games in one process); otherwise all is fresh.
+    explicit BotSession(const std::string& resources, bool echoLog = false, bool reuseContent = false);
     ~BotSession();
     BotSession(const BotSession&) = delete;
     BotSession& operator=(const BotSession&) = delete;
@@ -39,6 +41,8 @@ private:
         std::mutex mutex;
         std::deque<std::string> lines;
     };
+    std::string m_resources;
+    bool m_reuseContent = false;
     std::string m_writable;
     std::shared_ptr<Log> m_log;
     engine::RecordingAudioBackend* m_audio = nullptr;  // owned by the engine's Audio

@@ -46,10 +46,12 @@ private:
     void removeSlot(Entry* entry, size_t index);
     void compact(Entry* entry);
     void purge();
+    void purgeEntry(Entry* entry);
 
     std::vector<std::unique_ptr<Entry>> _entries;
     std::unordered_map<const Node*, Entry*> _index;
     int _iterating = 0;
+    bool _needsPurge = false;
     unsigned long long _frame = 0;
 };
 

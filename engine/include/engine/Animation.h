@@ -58,6 +58,7 @@ public:
 private:
     RefPtr<Animation> _animation;
     RefPtr<SpriteFrame> _original;
+    Sprite* _sprite = nullptr;  // the target as a sprite, found once when it starts
     double _totalUnits = 0;
     int _shown = -1;
 };

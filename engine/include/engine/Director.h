@@ -67,12 +67,16 @@ public:
     // For tests: drops scenes, listeners, timers, actions, posted tasks and the
     // engine's caches, so the next test starts clean.
     void reset();
+    // The same, but the content caches (textures, sprite frames, animations, fonts)
+    // stay: the next round of a batch of rounds on the same resources reuses them.
+    void resetKeepingContent();
 
 private:
     Director();
     void setNextScene();
     void drawScene();
     void purgeScenes();
+    void resetRound(bool keepContent);
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;

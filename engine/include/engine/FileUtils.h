@@ -32,6 +32,8 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
+    // Resource reads are capped: a larger file (or anything but a regular file) reads as empty, logged.
+    static constexpr long kMaxReadBytes = 64L << 20;
     std::string getStringFromFile(const std::string& filename) const;
     std::vector<unsigned char> getDataFromFile(const std::string& filename) const;
     long getFileSize(const std::string& filename) const;  // -1 when missing

@@ -96,7 +96,10 @@ struct AffineTransform {
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Rect apply(const Rect& r) const;  // bounding box of the transformed rectangle
     // The transform that applies `inner` first, then this one.
-    AffineTransform concat(const AffineTransform& inner) const;
+    AffineTransform concat(const AffineTransform& in) const {
+        return {a * in.a + c * in.b,         b * in.a + d * in.b,         a * in.c + c * in.d,
+                b * in.c + d * in.d,         a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+    }
     AffineTransform inverse() const;
     bool operator==(const AffineTransform& o) const {
         return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;

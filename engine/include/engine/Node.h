@@ -73,16 +73,24 @@ public:
     void* getUserData() const { return _userData; }
 
     // Colour and opacity. A parent with cascading on passes its displayed
-    // colour/opacity down (multiplied into each child's own).
-    virtual void setColor(const Color3B& color) { _color = color; }
+    // colour/opacity down (multiplied into each child's own). The displayed values
+    // are kept until the node's own or a parent's colour, opacity, cascading or the
+    // parent itself changes.
+    virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return _color; }
-    Color3B getDisplayedColor() const;
-    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    Color3B getDisplayedColor() const {
+        if (_displayDirty) updateDisplayed();
+        return _displayedColor;
+    }
+    virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return _opacity; }
-    uint8_t getDisplayedOpacity() const;
-    void setCascadeColorEnabled(bool on) { _cascadeColor = on; }
+    uint8_t getDisplayedOpacity() const {
+        if (_displayDirty) updateDisplayed();
+        return _displayedOpacity;
+    }
+    void setCascadeColorEnabled(bool on);
     bool isCascadeColorEnabled() const { return _cascadeColor; }
-    void setCascadeOpacityEnabled(bool on) { _cascadeOpacity = on; }
+    void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
 
     // Tree. A parent retains its children.
@@ -139,7 +147,8 @@ public:
     void stopActionByTag(int tag);
     void stopAllActionsByTag(int tag);
     Action* getActionByTag(int tag) const;
-    ssize_t getNumberOfRunningActions() const;
+    // Counted by the action manager as actions start and stop.
+    ssize_t getNumberOfRunningActions() const { return _runningActions; }
 
     // Timers (run by the director's scheduler), keyed per node.
     void scheduleUpdate();
@@ -174,18 +183,32 @@ protected:
     bool _transitionFinished = false;
 
 private:
+    friend class ActionManager;
     void insertChild(Node* child, int z);
+    void updateDisplayed() const;
+    // This node's and its subtree's displayed colour and opacity are to be worked out again.
+    void markDisplayDirty();
     void detachChild(size_t index, bool cleanup);
     void pauseSubtree();
+
+    // What the draw walk reads of every node comes first, so that a node costs it
+    // as few cache lines as possible.
+    bool _visible = true;
+    mutable bool _transformDirty = true;
+    mutable bool _displayDirty = true;
+    mutable uint8_t _displayedOpacity = 255;
+    int _localZOrder = 0;
+    mutable AffineTransform _transform;
+    std::vector<Node*> _children;
+    mutable Color3B _displayedColor = Color3B::WHITE;
+    int _runningActions = 0;
 
     Vec2 _position;
     Vec2 _anchorPoint;
     Size _contentSize;
     float _scaleX = 1, _scaleY = 1;
     float _rotation = 0;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    int _localZOrder = 0;
     unsigned long long _orderOfArrival = 0;
     int _tag = INVALID_TAG;
     std::string _name;
@@ -196,12 +219,8 @@ private:
     bool _cascadeOpacity = false;
 
     Node* _parent = nullptr;
-    std::vector<Node*> _children;
     bool _running = false;
     bool _paused = false;
-
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
 
     Scheduler* _scheduler;
     ActionManager* _actionManager;

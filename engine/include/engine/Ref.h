@@ -16,6 +16,13 @@ public:
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
 
+    // Small objects (nodes, actions, frames) come from per-thread free lists of a few
+    // sizes: a busy frame makes and drops thousands of them. Larger ones, and every
+    // one under the address sanitizer, go to the general heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* object, std::size_t size) noexcept;
+
 protected:
     Ref() = default;
     Ref(const Ref&) = delete;

@@ -39,6 +39,8 @@ public:
     // bounding box under `transform`). Clips nest; a render target starts unclipped.
     virtual void pushClip(const Rect& rect, const AffineTransform& transform) {}
     virtual void popClip() {}
+    // Whether pictures must be decoded for it; one that draws nothing needs their sizes only.
+    virtual bool needsPixels() const { return true; }
 };
 
 // Headless: counts what it is asked to draw and keeps nothing.
@@ -49,6 +51,7 @@ public:
     void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override { ++rects; }
     void pushRenderTarget(Texture2D*, bool, const Color4F&) override { ++targets; }
     void pushClip(const Rect&, const AffineTransform&) override { ++clips; }
+    bool needsPixels() const override { return false; }
     unsigned long frames = 0, quads = 0, rects = 0, targets = 0, clips = 0;
 };
 

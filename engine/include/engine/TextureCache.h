@@ -12,7 +12,9 @@
 
 namespace engine {
 
-// Textures by full path. Asynchronous loads decode on a loader thread; every
+// Textures by full path. Under a renderer that draws nothing (the null renderer of
+// headless runs) a picture's header is read for its size and its pixels are decoded
+// only if someone asks (Texture2D::getPixels). Asynchronous loads decode on a loader thread; every
 // request completes exactly once, on the main thread, inside a later
 // Director::mainLoop (with nullptr when the file could not be loaded).
 class TextureCache {
@@ -42,6 +44,7 @@ private:
         std::string name;
         std::function<void(Texture2D*)> callback;
         unsigned int generation;
+        bool sizeOnly;  // headless: the picture's size is all that is needed
     };
     std::string keyFor(const std::string& path) const;
     void loaderMain();

@@ -1,14 +1,18 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace engine {
 
-// Stored settings: one file, "UserDefault.xml" in the writable folder. Every flush
-// writes the whole file through a temporary file, fsync and rename, so a crash
-// leaves either the old or the new file. A damaged file is moved aside with a
-// ".damaged" suffix and the store starts empty. Thread-safe.
+// Stored settings: one file, "UserDefault.xml" in the writable folder. A change is
+// kept in memory and written together with the others of its frame: the director
+// writes what changed before each frame starts and when it ends, the application
+// on going to the background, and the process at exit. Every write is the whole
+// file through a temporary file, one sync and a rename, so a crash leaves either
+// the old or the new file. A damaged file is moved aside with a ".damaged" suffix
+// and the store starts empty. Thread-safe.
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -30,8 +34,12 @@ public:
 
     // Writes the store; false (and a log line) when the file could not be written.
     bool flush();
+    // Writes the store when something changed since the last write.
+    bool flushPending();
+    bool hasPendingChanges() const { return _dirty.load(std::memory_order_acquire); }
+    // The file, with every change written to it.
     std::string getFilePath();
-    // Drop what is in memory; the file is read again on the next use.
+    // Writes what changed, then drops what is in memory; the file is read again on the next use.
     void reload();
 
 private:
@@ -44,11 +52,13 @@ private:
     void loadLocked();
     const Entry* findLocked(const char* key);
     void setLocked(const char* key, char type, std::string text);
+    bool writeLocked();
 
     std::mutex _mutex;
     bool _loaded = false;
     std::string _path;
     std::map<std::string, Entry> _values;
+    std::atomic<bool> _dirty{false};
 };
 
 }  // namespace engine

@@ -40,6 +40,15 @@ public:
     // The overall time-out of a transfer (connect, request and whole body).
     void setTimeoutForRead(double seconds) { _timeout = seconds; }
     double getTimeoutForRead() const { return _timeout; }
+    // A transfer slower than `bytesPerSecond` for `seconds` in a row is aborted as a failure,
+    // so a server that trickles cannot hold a transfer slot for the whole time-out
+    // (seconds 0: no such limit).
+    void setLowSpeedLimit(long bytesPerSecond, long seconds) {
+        _lowSpeedBytes = bytesPerSecond;
+        _lowSpeedSeconds = seconds;
+    }
+    long getLowSpeedBytes() const { return _lowSpeedBytes; }
+    long getLowSpeedSeconds() const { return _lowSpeedSeconds; }
     // Default cap on the body, in bytes (0: no cap).
     void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return _maxResponseSize; }
@@ -57,6 +66,8 @@ private:
     double _connectTimeout = 30;
     double _timeout = 60;
     size_t _maxResponseSize = 16u << 20;
+    long _lowSpeedBytes = 64;
+    long _lowSpeedSeconds = 10;
     uint64_t _nextId = 1;
     std::shared_ptr<Shared> _shared;
     std::unique_ptr<Worker> _worker;

@@ -1,0 +1,56 @@
+#include "DialogKit.h"
+
+#include <cstdio>
+
+#include "KernelGame.h"
+#include "MyAnimation.h"
+#include "Utils.h"
+#include "engine/ActionInterval.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/Widget.h"
+
+namespace DialogKit {
+
+const char* levelBackgroundName(int level) {
+    if (level <= 20) return "bg_m1.jpg";
+    if (level <= 50) return "bg_m2.jpg";
+    if (level <= 70) return "bg_m3.jpg";
+    if (level <= 85) return "bg_m4.jpg";
+    return "bg_m5.jpg";
+}
+
+void playEffect(const char* file) {
+    if (KernelGame::sound_on) engine::Audio::getInstance()->playEffect(file);
+}
+
+void playClick() { playEffect("btn_click.mp3"); }
+
+void pressButton(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    if (engine::ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, node->getScale())) node->runAction(press);
+}
+
+bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog) {
+    auto* widget = dynamic_cast<engine::ui::Widget*>(Utils::seekNodeByName(root, name));
+    if (!widget) {
+        engine::log("%s: no button \"%s\" in its scene file", dialog, name);
+        return false;
+    }
+    widget->addClickEventListener(std::move(handler));
+    return true;
+}
+
+void setText(engine::Node* label, const std::string& text) {
+    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(label)) bm->setString(text);
+}
+
+void setNumber(engine::Node* label, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    setText(label, text);
+}
+
+}  // namespace DialogKit

@@ -1,0 +1,36 @@
+#ifndef QUILL_DIALOGKIT_H
+#define QUILL_DIALOGKIT_H
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Node;
+class Ref;
+}
+
+// Small pieces the dialogs around a round share: the level background, the click
+// sound, the press animation and the wiring of scene-file buttons.
+namespace DialogKit {
+
+// The level background of a level; levels outside 1 to 100 take the nearest island's.
+const char* levelBackgroundName(int level);
+
+// "btn_click.mp3" (or any effect) when sound is on.
+void playEffect(const char* file);
+void playClick();
+
+// The press animation on a tapped widget, around its current scale.
+void pressButton(engine::Ref* sender);
+
+// Wires a click handler to the widget of that name under root; false (logged with the
+// dialog's name) when there is none.
+bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog);
+
+// Sets a bitmap-font text widget; nothing when the node is no such widget.
+void setText(engine::Node* label, const std::string& text);
+void setNumber(engine::Node* label, int value);
+
+}  // namespace DialogKit
+
+#endif

@@ -1,0 +1,106 @@
+// The play screen: setting it up (scene files, board, first frame) for a small and a
+// 9 x 9 level, and the CPU of one frame of a running round with every animation of the
+// screen (mascot, battle pet, clouds, booster bar refresh), headless and drawn offscreen.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "GameScene.h"
+#include "KernelGame.h"
+#include "RoundState.h"
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/testing/Harness.h"
+#include "purchase/EconomyState.h"
+#include "purchase/purchaseAPI.h"
+#if __has_include("engine/sdl/Offscreen.h")
+#include "engine/sdl/Offscreen.h"
+#define PLAY_BENCH_OFFSCREEN 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+std::string resources() {
+    const char* env = std::getenv("QUILL_RESOURCES");
+    return env && *env ? env : "Resources";
+}
+
+std::unique_ptr<testkit::Harness> openGame() {
+    testkit::HarnessOptions options;
+    options.resourceRoot = resources();
+    options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
+    auto h = std::make_unique<testkit::Harness>(options);
+    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist", "ui.plist",
+                              "UiSmall1.plist"}) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    purchase::resetEconomyState();
+    purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+    return h;
+}
+
+void startLevel(int level) {
+    fillRoundState(level);
+    Director* d = Director::getInstance();
+    Scene* scene = GameScene::createScene();
+    if (d->getRunningScene()) d->replaceScene(scene);
+    else d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+}
+
+}  // namespace
+
+static void BM_PlayScreenSetUp(benchmark::State& state) {
+    auto h = openGame();
+    int level = static_cast<int>(state.range(0));
+    Director* d = Director::getInstance();
+    d->setRenderer(std::make_shared<NullRenderer>());
+    startLevel(level);
+    for (auto _ : state) {
+        srand48(1);
+        startLevel(level);
+    }
+    state.SetLabel(std::to_string(static_cast<int>(KernelGame::getKernelGame()->getRow())) + "x" +
+                   std::to_string(static_cast<int>(KernelGame::getKernelGame()->getCol())) + " level " +
+                   std::to_string(level));
+    resetRoundState();
+}
+BENCHMARK(BM_PlayScreenSetUp)->Arg(1)->Arg(97)->Unit(benchmark::kMillisecond);
+
+// A battle level after its overview: the pet, the mascot and the clouds all move.
+static void roundFrames(benchmark::State& state, bool offscreen) {
+    auto h = openGame();
+    Director* d = Director::getInstance();
+#ifdef PLAY_BENCH_OFFSCREEN
+    std::unique_ptr<sdl::OffscreenRenderer> picture;
+    if (offscreen) {
+        picture = std::make_unique<sdl::OffscreenRenderer>();
+        picture->attach();
+    } else {
+        d->setRenderer(std::make_shared<NullRenderer>());
+    }
+#else
+    if (offscreen) {
+        state.SkipWithError("no offscreen renderer in this build");
+        return;
+    }
+    d->setRenderer(std::make_shared<NullRenderer>());
+#endif
+    srand48(2);
+    startLevel(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 60 * 5; ++i) d->mainLoop(1.0f / 60);
+    if (GameScene* screen = GameScene::getGameScene()) screen->showGirlAnimation(GIRL_HAPPY);
+    for (auto _ : state) d->mainLoop(1.0f / 60);
+    state.SetItemsProcessed(state.iterations());
+    resetRoundState();
+}
+
+static void BM_PlayRoundFrameHeadless(benchmark::State& state) { roundFrames(state, false); }
+static void BM_PlayRoundFrameOffscreen(benchmark::State& state) { roundFrames(state, true); }
+BENCHMARK(BM_PlayRoundFrameHeadless)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayRoundFrameOffscreen)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,170 @@
+// A whole first-island round played only through touches to its result, the display
+// checked against the round state after every move; and the screen drawn to pictures
+// at the start and in the middle of a round.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "OverScene.h"
+#include "Utils.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
+#ifdef QUILL_SCREENS_SDL
+#include "engine/sdl/Offscreen.h"
+#endif
+#include "engine/EventDispatcher.h"
+#include "engine/ui/Widget.h"
+#include "purchase/purchaseAPI.h"
+#include "play_fixture.h"
+
+using namespace engine;
+using namespace playtest;
+
+namespace {
+
+class PlayRoundTest : public PlayScreenTest {
+protected:
+    void exchange(Box* a, Box* b) {
+        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
+        KernelGame::m_boxArr[ar * 20 + ac] = b;
+        KernelGame::m_boxArr[br * 20 + bc] = a;
+        a->setRow(br);
+        a->setCol(bc);
+        b->setRow(ar);
+        b->setCol(ac);
+    }
+    bool movable(Box* b) const {
+        BoxContainer* cell = KernelGame::m_obsArr[b->getRow() * 20 + b->getCol()];
+        return cell && cell->canMove();
+    }
+    // A standing swap, preferring one that credits a target still open.
+    bool chooseSwap(Box** from, Box** to) {
+        Box* any[2] = {nullptr, nullptr};
+        for (int r = 0; r < board->getRow(); ++r)
+            for (int c = 0; c < board->getCol(); ++c) {
+                Box* a = at(r, c);
+                if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
+                for (char d : {'w', 'd'}) {
+                    Box* b = board->getBox2ByDirection(a, d);
+                    if (!b || !movable(a) || !movable(b)) continue;
+                    exchange(a, b);
+                    bool runA = board->validationItem(a->getRow(), a->getCol(), false);
+                    bool runB = board->validationItem(b->getRow(), b->getCol(), false);
+                    bool credit = (runA && board->checkTargetType(a->getBoxType())) ||
+                                  (runB && board->checkTargetType(b->getBoxType()));
+                    exchange(a, b);
+                    if (credit) {
+                        *from = a;
+                        *to = b;
+                        return true;
+                    }
+                    if ((runA || runB) && !any[0]) {
+                        any[0] = a;
+                        any[1] = b;
+                    }
+                }
+            }
+        *from = any[0];
+        *to = any[1];
+        return any[0] != nullptr;
+    }
+    void expectDisplayMatchesRound(int move) {
+        EXPECT_EQ(text("lab_moves"), std::to_string(TopGame::m_moves)) << "move " << move;
+        EXPECT_EQ(text("lab_score"), std::to_string(TopGame::m_game_score_sum)) << "move " << move;
+        for (int k = 0; k < TopGame::m_target_num && k < 4; ++k) {
+            int left = TopGame::m_targets[k].count - TopGame::m_scores[k];
+            if (left > 0) EXPECT_EQ(TopGame::m_target_lab[k]->getString(), std::to_string(left)) << "move " << move;
+            else EXPECT_TRUE(TopGame::m_target_tick[k]->isVisible()) << "move " << move;
+        }
+        EXPECT_EQ(screen->m_coin_label->getString(), std::to_string(purchaseAPI::getCoinsCounts("coins")));
+    }
+    static std::string pictureDir() {
+        const char* env = std::getenv("QUILL_BINARY_DIR");
+        std::string dir = std::string(env && *env ? env : ".") + "/screens/";
+        ::mkdir(dir.c_str(), 0755);
+        return dir;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayRoundTest, AFirstIslandRoundIsPlayedByTouchesToItsResult) {
+    srand48(3);
+    openLevel(12);
+    int move = 0;
+    while (waitForTurn()) {
+        Box* a = nullptr;
+        Box* b = nullptr;
+        ASSERT_TRUE(chooseSwap(&a, &b)) << "move " << move;
+        int moves = TopGame::m_moves;
+        harness->drag(cellPoint(a->getRow(), a->getCol()), cellPoint(b->getRow(), b->getCol()), 4);
+        ++move;
+        EXPECT_EQ(TopGame::m_moves, moves - 1) << "move " << move;
+        ASSERT_LT(move, 100);
+        if (waitForTurn()) expectDisplayMatchesRound(move);
+    }
+    // out of moves: the offer of five more is declined on the screen
+    for (int frames = 0; frames < 120 * 60 && KernelGame::status != GAME_STATUS_RESULT_SHOWN; ++frames) {
+        Node* scene = Director::getInstance()->getRunningScene();
+        if (auto* endgame = dynamic_cast<ui::Widget*>(Utils::seekNodeByName(scene, "bt_endgame"))) {
+            if (endgame->isVisible() && Director::getInstance()->getEventDispatcher()->isEnabled()) {
+                harness->tap(endgame->getParent()->convertToWorldSpace(endgame->getPosition()));
+            }
+        }
+        step();
+    }
+    advance(1.0f);
+    EXPECT_EQ(KernelGame::status, GAME_STATUS_RESULT_SHOWN);
+    EXPECT_NE(runningLayer<OverScene>(), nullptr);
+    EXPECT_GT(move, 0);
+}
+
+#ifdef QUILL_SCREENS_SDL
+TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
+    sdl::OffscreenRenderer offscreen;
+    ASSERT_TRUE(offscreen.isValid());
+    offscreen.attach();
+    srand48(4);
+    openLevel(17);  // cats, green land and spoiled fruit
+    advance(1.5f);
+    std::string dir = pictureDir();
+    ASSERT_TRUE(offscreen.savePng(dir + "play_overview.png"));
+    ASSERT_TRUE(waitForTurn());
+    advance(4.5f);
+    board->clearHelp();
+    ASSERT_TRUE(offscreen.drawRunningScene());
+    ASSERT_TRUE(offscreen.savePng(dir + "play_start.png"));
+    for (int i = 0; i < 3 && waitForTurn(); ++i) {
+        for (int r = 0; r < board->getRow(); ++r)
+            for (int c = 0; c < board->getCol(); ++c) {
+                Box* a = at(r, c);
+                Box* b = a ? board->getBox2ByDirection(a, 'd') : nullptr;
+                if (!b || a->getBoxType() == BOX_TYPE_NULL || !movable(a) || !movable(b)) continue;
+                exchange(a, b);
+                bool run = board->validationItem(a->getRow(), a->getCol(), false) ||
+                           board->validationItem(b->getRow(), b->getCol(), false);
+                exchange(a, b);
+                if (run) {
+                    harness->drag(cellPoint(r, c), cellPoint(r, c + 1), 4);
+                    r = 100;
+                    break;
+                }
+            }
+    }
+    advance(0.3f);
+    ASSERT_TRUE(offscreen.drawRunningScene());
+    ASSERT_TRUE(offscreen.savePng(dir + "play_mid_round.png"));
+    // the level background shows through the holes, not a black screen
+    Image mid;
+    ASSERT_TRUE(offscreen.capture(mid));
+    int w = mid.width, h = mid.height;
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = mid.rgba.data() + (y * w + x) * 4;
+        return p[0] < 16 && p[1] < 16 && p[2] < 16;
+    };
+    int black = 0;
+    for (int y = 0; y < h; y += 8)
+        for (int x = 0; x < w; x += 8) black += dark(x, y);
+    EXPECT_LT(black, (w / 8) * (h / 8) / 50);
+}
+#endif
