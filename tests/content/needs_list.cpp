@@ -145,7 +145,6 @@ const std::vector<Need>& resources() {
       frame("btn_unlock_0%d.png", {"1..2"}), frame("help_people_01.png"), frame("hammer.png"),
       frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
       picture("prop_add_3moves.png"), picture("map_gold.png"), picture("corona_items.png"), sound("bg.mp3"),
-      sound("start1.mp3"),
 
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
