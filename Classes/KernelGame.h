@@ -13,6 +13,7 @@
 #include "engine/Sprite.h"
 
 namespace engine {
+class ParticleSystem;
 class TMXTiledMap;
 }
 
@@ -122,6 +123,8 @@ public:
     // The player's swap.
     bool swapBoxPos(Box* selected, Box* neighbour);
     void setSpecialBox(Box* from, Box* to, int effectType);
+    // A sun effect tinted for a piece type, removing itself when done; nothing calls it.
+    engine::ParticleSystem* setupParticular(int type);
 
     // Match detection and scoring.
     Box* getBox2ByDirection(Box* box, char direction);

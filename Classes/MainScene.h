@@ -1,16 +1,60 @@
 #ifndef QUILL_MAINSCENE_H
 #define QUILL_MAINSCENE_H
 
+#include <vector>
+
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 
-// TEMPORARY: the home screen until it is built: a tap opens the level map.
+namespace engine {
+class LayerColor;
+class ParticleSystem;
+}  // namespace engine
+
+// The home screen: the home picture for 2 s, then the level map, or the end of the
+// game once the map asked for it. It takes no input; its handlers are kept whole
+// although no control of the game reaches them.
 class MainScene : public engine::Layer {
 public:
+    // Set by the map's back key and exit button; never reset.
     static bool do_exit;
+
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(MainScene)
+    ~MainScene() override;
     bool init() override;
+    void update(float dt) override;
+
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
+
+    void menuPlayCallback(engine::Ref* sender);
+    void menuMoreCallback(engine::Ref* sender);
+    void menuRankCallback(engine::Ref* sender);
+    void menuRateCallback(engine::Ref* sender);
+    void menuFacebookCallback(engine::Ref* sender);
+    void menuMusicCallback(engine::Ref* sender);
+    void menuSoundCallback(engine::Ref* sender);
+    void menuHelpCallback(engine::Ref* sender);
+    void menuLoginCallback(engine::Ref* sender);
+    void menuLogoutCallback(engine::Ref* sender);
+    void menuClickVelkoCallback(engine::Ref* sender);
+
+    void setupParticular();
+    void showDailyReword();
+    void menuCloseDailyRewardCallback(engine::Ref* sender);
+
+    engine::Node* m_daily_win = nullptr;
+    engine::LayerColor* m_mask_layer = nullptr;
+    engine::Node* m_play_node = nullptr;
+    engine::Size m_visible_size;
+    engine::Vec2 m_visible_origin;
+    engine::ParticleSystem* m_particle = nullptr;
+
+private:
+    void click();
 };
 
 #endif

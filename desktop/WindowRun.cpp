@@ -1,5 +1,8 @@
 #include "WindowRun.h"
 
+#include <cstdio>
+
+#include "AppDelegate.h"
 #include "LevelStart.h"
 #include "engine/sdl/DesktopApp.h"
 
@@ -13,6 +16,12 @@ int runWindowed(engine::Application* app, int level)
     };
     hooks.onBackground = [app]() { app->applicationDidEnterBackground(); };
     hooks.onForeground = [app]() { app->applicationWillEnterForeground(); };
+    // Closing the window is a way out like any other.
+    hooks.onQuit = []() { AppDelegate::endApplication(); };
     // Title and size come from the view the launch made (or the one given on the command line).
-    return engine::sdl::runWindowed(hooks);
+    int rc = engine::sdl::runWindowed(hooks);
+    if (rc != 0)
+        std::fprintf(stderr, "quillonde: no window could be opened (no display?); "
+                             "run with --headless SECONDS to play without one\n");
+    return rc;
 }

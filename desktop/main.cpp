@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AdShowcase.h"
+#include "AppDelegate.h"
 #include "DesktopHost.h"
 #include "LevelStart.h"
 #include "engine/Director.h"
@@ -21,6 +22,7 @@
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 #ifdef QUILL_WITH_SDL
 #include "WindowRun.h"
@@ -126,21 +128,67 @@ std::string defaultResources()
     return dir + "/Resources";
 }
 
-int runHeadless(double seconds, engine::Application* app)
+// The files without which the game cannot start, by resource folder.
+const char* const kEssentials[] = {
+    "data/e_g.json",     "data/e_c.json",        "data/e_t.json",     "scenes/LoadingScene.csb",
+    "scenes/HomeScene.csb", "altas/flowers.plist", "altas/ui.plist",    "bg/island_1.png",
+    "map/level1.tmx",
+};
+
+// A start without the game's files would show a black window: say what is missing instead.
+bool resourcesUsable(const std::string& root)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isDirectoryExist(root)) {
+        std::fprintf(stderr, "quillonde: the resource folder '%s' does not exist (give it with --resources DIR)\n",
+                     root.c_str());
+        return false;
+    }
+    std::string missing;
+    for (const char* name : kEssentials) {
+        if (!files->isFileExist(root + "/" + name))
+            missing += std::string(missing.empty() ? "" : ", ") + name;
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "quillonde: the resource folder '%s' lacks the game's files: %s\n", root.c_str(),
+                     missing.c_str());
+        return false;
+    }
+    return true;
+}
+
+void warnIfNotWritable(const std::string& folder)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string probe = folder + ".quillonde-write-test";
+    bool ok = (files->isDirectoryExist(folder) || files->createDirectory(folder)) &&
+              files->writeStringToFile("ok", probe);
+    if (ok) {
+        files->removeFile(probe);
+        return;
+    }
+    std::fprintf(stderr, "quillonde: cannot write to '%s': progress will not be saved\n", folder.c_str());
+}
+
+int runHeadless(double seconds)
 {
     engine::Director* director = engine::Director::getInstance();
     const float dt = 1.0f / 60;
     long frames = std::lround(seconds * 60);
     bool reported = false;
     for (long i = 0; i < frames && !director->isEnded(); ++i) {
+        // Game time, not wall time: a picture asked for arrives by the next frame, as
+        // on a phone whose loader keeps up with the frames, so every run goes alike.
+        director->getTextureCache()->waitForAsyncLoads();
         director->mainLoop(dt);
         if (!reported && director->getRunningScene()) {
             engine::log("quillonde: first scene running");
             reported = true;
         }
     }
-    // As when the window closes: the background hook stores what must not be lost.
-    app->applicationDidEnterBackground();
+    // As when the window closes: the game's way out stores what must not be lost.
+    if (!director->isEnded())
+        AppDelegate::endApplication();
     if (!reported && frames > 0) {
         engine::log("quillonde: no scene ran");
         return 1;
@@ -158,11 +206,12 @@ int main(int argc, char** argv)
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string resources = options.resources.empty() ? defaultResources() : options.resources;
-    if (!files->isDirectoryExist(resources))
-        engine::log("quillonde: resource folder '%s' not found; files will be missing", resources.c_str());
+    if (!resourcesUsable(resources))
+        return 1;
     files->setDefaultResourceRootPath(resources);
     if (!options.writable.empty())
         files->setWritablePath(options.writable);
+    warnIfNotWritable(files->getWritablePath());
     engine::log("quillonde: resources %s, settings in %s", files->getDefaultResourceRootPath().c_str(),
                 files->getWritablePath().c_str());
 
@@ -194,7 +243,7 @@ int main(int argc, char** argv)
         app->applicationDidFinishLaunching();
         if (options.level && !openLevelStart(options.level))
             return 1;
-        rc = runHeadless(options.seconds, app);
+        rc = runHeadless(options.seconds);
     } else {
 #ifdef QUILL_WITH_SDL
         rc = runWindowed(app, options.level);

@@ -52,8 +52,14 @@ void SdlInput::enterForeground() {
 bool SdlInput::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            // Closing is the last chance to store what the game keeps.
-            enterBackground();
+            // Closing is the last chance to store what the game keeps: the game's own
+            // way out when it has one, else what going to the background stores.
+            cancelTouch();
+            if (_hooks.onQuit) {
+                _hooks.onQuit();
+            } else {
+                enterBackground();
+            }
             return false;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !_touching) {
@@ -96,8 +102,15 @@ bool SdlInput::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (GLView* view = Director::getInstance()->getOpenGLView()) {
                         if (event.window.data1 > 0 && event.window.data2 > 0) {
+                            // The screens were laid out for the design size they started
+                            // with: keep it, and show all of it scaled to the new window,
+                            // centred, with bars where the shapes differ.
+                            Size design = view->getDesignResolutionSize();
                             view->setFrameSize(static_cast<float>(event.window.data1),
                                                static_cast<float>(event.window.data2));
+                            if (design.width > 0 && design.height > 0)
+                                view->setDesignResolutionSize(design.width, design.height,
+                                                              ResolutionPolicy::SHOW_ALL);
                         }
                     }
                     break;

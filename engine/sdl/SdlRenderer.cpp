@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -31,6 +33,54 @@ struct Slot {
     bool failed = false;  // creation failed for these pixels; logged once
     unsigned int failedVersion = 0;
 };
+
+// SDL 2.26's software renderer maps the texture wrongly across a large triangle (its
+// fixed-point steps run out): a full-screen picture showed a skewed upper half. Such
+// quads are drawn as a grid of pieces at most kPiece output pixels a side.
+const float kPiece = 192.0f;
+
+void drawInPieces(SDL_Renderer* r, SDL_Texture* tex, const SDL_Vertex* v) {
+    auto length = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+    int nx = std::max(1, static_cast<int>(std::ceil(length(v[0].position, v[1].position) / kPiece)));
+    int ny = std::max(1, static_cast<int>(std::ceil(length(v[0].position, v[3].position) / kPiece)));
+    std::vector<SDL_Vertex> grid;
+    grid.reserve(static_cast<size_t>((nx + 1) * (ny + 1)));
+    for (int j = 0; j <= ny; ++j) {
+        float b = static_cast<float>(j) / ny;
+        for (int i = 0; i <= nx; ++i) {
+            float a = static_cast<float>(i) / nx;
+            // the quad is a parallelogram: v0 + a (v1 - v0) + b (v3 - v0)
+            SDL_Vertex g = v[0];
+            g.position.x = v[0].position.x + a * (v[1].position.x - v[0].position.x) + b * (v[3].position.x - v[0].position.x);
+            g.position.y = v[0].position.y + a * (v[1].position.y - v[0].position.y) + b * (v[3].position.y - v[0].position.y);
+            g.tex_coord.x = v[0].tex_coord.x + a * (v[1].tex_coord.x - v[0].tex_coord.x) + b * (v[3].tex_coord.x - v[0].tex_coord.x);
+            g.tex_coord.y = v[0].tex_coord.y + a * (v[1].tex_coord.y - v[0].tex_coord.y) + b * (v[3].tex_coord.y - v[0].tex_coord.y);
+            grid.push_back(g);
+        }
+    }
+    std::vector<int> indices;
+    indices.reserve(static_cast<size_t>(nx * ny * 6));
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            int k = j * (nx + 1) + i;
+            int quad[6] = {k, k + 1, k + nx + 2, k, k + nx + 2, k + nx + 1};
+            indices.insert(indices.end(), quad, quad + 6);
+        }
+    }
+    SDL_RenderGeometry(r, tex, grid.data(), static_cast<int>(grid.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+bool largeOnOutput(const SDL_Vertex* v) {
+    float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    return maxX - minX > kPiece || maxY - minY > kPiece;
+}
 
 }  // namespace
 
@@ -291,6 +341,10 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
         v[i].position = SDL_FPoint{p.x, p.y};
         v[i].color = color;
         v[i].tex_coord = SDL_FPoint{u / tw, w / th};
+    }
+    if (_software && largeOnOutput(v) && !turnedQuarterOnAxes(v)) {
+        drawInPieces(r, tex, v);
+        return;
     }
     if (_software && turnedQuarterOnAxes(v)) {
         SDL_Vertex fan[5] = {v[0], v[1], v[2], v[3], v[0]};

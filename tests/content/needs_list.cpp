@@ -12,7 +12,8 @@ namespace {
 Need frame(const char* pattern, std::vector<std::string> ranges = {}) { return {Kind::Frame, {pattern, ranges}}; }
 Need picture(const char* name) { return {Kind::Picture, {name, {}}}; }
 Need font(const char* name) { return {Kind::Font, {name, {}}}; }
-Need sound(const char* name) { return {Kind::Sound, {name, {}}}; }
+Need sound(const char* name, std::vector<std::string> ranges = {}) { return {Kind::Sound, {name, ranges}}; }
+Need pictures(const char* pattern, std::vector<std::string> ranges) { return {Kind::Picture, {pattern, ranges}}; }
 Need sheet(const char* name) { return {Kind::Sheet, {name, {}}}; }
 Need data(const char* name) { return {Kind::Data, {name, {}}}; }
 
@@ -124,6 +125,70 @@ const std::vector<Need>& resources() {
       // Boards, the level table, the tutorial texts and the economy configuration.
       {Kind::TileMap, {"level%d.tmx", {"1..100"}}}, data("e_g.json"), data("e_t.json"), data("e_c.json"),
 
+      // The loading screen, the home screen and the level map (LoadingScene, MainScene, LevelsScene):
+      // the preloaded pictures, the sheets' second textures, the islands and clouds by number,
+      // the map's buttons, marker and light, its sounds, the level font and the particle effect.
+      picture("animation_1.png"), picture("animation_2.png"), picture("flowers.png"), picture("ui.png"),
+      picture("bg_m1.jpg"), picture("bg_m2.jpg"), picture("bg_m3.jpg"), picture("bg_m4.jpg"), picture("bg_m5.jpg"),
+      picture("game_bg_1.jpg"), picture("game_bg_2.jpg"), picture("game_bg_3.jpg"), picture("game_bg_4.jpg"),
+      picture("home_page.jpg"), picture("island_1.png"), picture("island_2.png"), picture("island_3.png"),
+      picture("island_4.png"), picture("island_5.png"), picture("island_6.png"), picture("map_bg1.png"),
+      picture("map_bg2.png"), picture("map_bg3.png"), picture("map_cloud_1.png"), picture("map_cloud_2.png"),
+      picture("map_cloud_3.png"), picture("map_cloud_4.png"), picture("map_cloud_5.png"),
+      picture("map_cloud_6.png"), picture("map_cloud_7.png"), picture("add_5moves_icon.png"),
+      picture("bottom_bg.png"), picture("btn_bg.png"), picture("btn_corona_bg.png"), picture("btn_corona_bg2.png"),
+      picture("btn_corona.png"), picture("btn_exit.png"), picture("btn_facebook.png"), picture("btn_fb_bg.png"),
+      picture("btn_fb.png"), picture("btn_harvest.png"), picture("btn_more.png"), picture("btn_music.png"),
+      picture("btn_pause.png"), picture("btn_play.png"), picture("btn_rank.png"), picture("btn_retry.png"),
+      picture("btn_setting.png"), picture("btn_sound.png"), picture("btn_top_button_add.png"),
+      picture("btn_top_button_add2.png"), picture("btn_top_button_bg.png"), picture("close_bg.png"),
+      picture("close.png"), picture("cloud_1.png"), picture("cloud_2.png"), picture("cloud_3.png"),
+      picture("cloud_4.png"), picture("cloud_5.png"), picture("cloud_6.png"), picture("common_bg.png"),
+      picture("common_bg2.png"), picture("connect_line.png"), picture("corona_items_bg.png"),
+      picture("corona_items.png"), picture("corona_light.png"), picture("counting_bg_top.png"),
+      picture("counting_bg.png"), picture("cross.png"), picture("daily_bg.png"), picture("daily_bg2.png"),
+      picture("drops.png"), picture("explode_1.png"), picture("explode_2.png"), picture("explode_3.png"),
+      picture("explode_4.png"), picture("explode_5.png"), picture("game_bottom_bg.png"),
+      picture("girl_bird_shadow.png"), picture("girl_bird.png"), picture("girl_body.png"), picture("girl_cry.png"),
+      picture("girl_drops_1.png"), picture("girl_drops_2.png"), picture("girl_drops_3.png"),
+      picture("girl_eye_1.png"), picture("girl_eye_2.png"), picture("girl_eye_3.png"),
+      picture("girl_hair_left.png"), picture("girl_hair_right.png"), picture("girl_happy_0.png"),
+      picture("girl_happy_1.png"), picture("girl_happy_2.png"), picture("girl_happy_3.png"),
+      picture("girl_head.png"), picture("girl_mouth_1.png"), picture("girl_mouth_2.png"),
+      picture("girl_mouth_3.png"), picture("girl.png"), picture("glass_ball.png"), picture("glass_ball2.png"),
+      picture("glass_ball3.png"), picture("ku-1-0.png"), picture("level_bg.png"), picture("life_bg.png"),
+      picture("light_1.png"), picture("loading_bar_1.png"), picture("loading_bar_2.png"), picture("map_gold.png"),
+      picture("map_heart.png"), picture("map_setting_bg.png"), picture("map_top.png"), picture("needle.png"),
+      picture("over_girl_bg.png"), picture("owl_eye_1.png"), picture("owl_eye_2.png"), picture("owl_wing_1.png"),
+      picture("owl_wing_2.png"), picture("owl_wing_3.png"), picture("owl.png"), picture("pig_1.png"),
+      picture("pig_2.png"), picture("pig_3.png"), picture("pig_4.png"), picture("pig_glass_1.png"),
+      picture("pig_glass_2.png"), picture("pig_glass_3.png"), picture("pig_sleep_1.png"),
+      picture("pig_sleep_2.png"), picture("pig_sleep_3.png"), picture("pig_sleep_eye.png"),
+      picture("pig_star_1.png"), picture("pig_star_2.png"), picture("pig_star_3.png"), picture("pole_1.png"),
+      picture("prop_1_box.png"), picture("prop_2_box.png"), picture("prop_3_box.png"), picture("prop_4_box.png"),
+      picture("prop_5_box.png"), picture("prop_6_box.png"), picture("prop_add_3moves.png"),
+      picture("prop_coin_bg.png"), picture("prop_locked.png"), picture("prop_num_bg.png"),
+      picture("prop_shovel_1.png"), picture("prop_unlock.png"), picture("report.png"), picture("sheep_1.png"),
+      picture("sheep_eye_1.png"), picture("sheep_eye_2.png"), picture("sheep_win_eye_1.png"),
+      picture("sheep_win_eye_2.png"), picture("sheep_win_eye_3.png"), picture("sheep_win_eye_4.png"),
+      picture("sheep.png"), picture("shop_bg.png"), picture("shop_bg2.png"), picture("shop_top.png"),
+      picture("shopduck.png"), picture("sky_bg.png"), picture("snail_1.png"), picture("snail_2.png"),
+      picture("snail_3.png"), picture("snail_4.png"), picture("snail_5.png"), picture("snail_6.png"),
+      picture("snail_7.png"), picture("snail_8.png"), picture("snail_9.png"), picture("snail_glass_1.png"),
+      picture("snail_glass_2.png"), picture("star-0.png"), picture("star-1.png"), picture("success_girl.png"),
+      picture("target_bg.png"), picture("target_frame_bg.png"), picture("target_frame_bottom.png"),
+      picture("target_frame_line.png"), picture("target_frame_top.png"), picture("target_star_line.png"),
+      picture("target_star.png"), picture("target_status_1.png"), picture("target_status_2.png"),
+      picture("target_status_3.png"), picture("teach_body.png"), picture("teach_eye_1.png"),
+      picture("teach_eye_2.png"), picture("teach_eye_3.png"), picture("teach_hand.png"),
+      picture("teach_month_1.png"), picture("teach_month_2.png"), picture("teach_month_3.png"),
+      picture("tick.png"), picture("tip_lock.png"), picture("top_banner_bg.png"), picture("tree1.png"),
+      picture("tree2.png"), picture("tree3.png"), picture("tree4.png"), picture("tree5.png"), picture("water.png"),
+      picture("animation_3.png"), picture("UiSmall1.png"), pictures("island_%d.png", {"1..6"}),
+      pictures("map_cloud_%d.png", {"1..7"}), frame("level_map_btn1.png"), frame("level_map_btn2.png"),
+      frame("level_map_5btn1.png"), frame("level_map_5btn2.png"), frame("level_tip.png"),
+      frame("level_tip_light.png"), font("num2.fnt"), sound("bg.mp3"), sound("level_step.mp3"),
+      sound("WinStar%d.mp3", {"1..3"}), sound("level_light.mp3"), data("target_particle.plist"),
       // The round dialogs (TipScene, its pop-ups, PauseScene, OverScene): level backgrounds, the
       // pop-ups' single pictures and their sounds.
       {Kind::Picture, {"bg_m%d.jpg", {"1..5"}}}, picture("bg_n.png"), picture("bg_n_battle.png"), picture("bg_banner.png"),
@@ -183,6 +248,10 @@ const std::vector<SceneNeeds>& scenes() {
       {"title_failed.csb", {}, {"girl_cry"}},
       {"title_success.csb", {}, {}},
       {"teach.csb", {}, {}},
+      // The loading screen, the home screen and the home screen's unused reward pop-up.
+      {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
+      {"HomeScene.csb", {}, {}},
+      {"daily_rewards.csb", {{"daily_reward_on_%d", {"1..7"}}}, {}},
       // The round dialogs.
       {"TipScene.csb",
        {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},

@@ -146,7 +146,7 @@ bool extensionFits(Kind kind, const std::string& name) {
   case Kind::Sound: return ends(".mp3");
   case Kind::SceneFile: return ends(".csb");
   case Kind::TileMap: return ends(".tmx");
-  case Kind::Data: return ends(".json");
+  case Kind::Data: return ends(".json") || ends(".plist");
   }
   return false;
 }
@@ -187,13 +187,15 @@ TEST(NeedsList, ExpandsPatternsOverTheirRanges) {
 }
 
 TEST(NeedsList, EntriesAreWellFormed) {
-  std::map<std::string, Kind> patterns;
+  // a name may be both a picture file and a sprite frame (the preloaded files and the sheets' frames)
+  std::set<std::pair<std::string, Kind>> patterns;
   auto check = [&](Kind kind, const needs::Name& name) {
     std::vector<std::string> expanded;
     std::string error;
     EXPECT_TRUE(needs::expand(name, expanded, error)) << error;
     EXPECT_TRUE(extensionFits(kind, name.pattern)) << "\"" << name.pattern << "\" is no " << needs::kindName(kind);
-    EXPECT_TRUE(patterns.emplace(name.pattern, kind).second) << "\"" << name.pattern << "\" is listed twice";
+    EXPECT_TRUE(patterns.emplace(name.pattern, kind).second)
+        << "\"" << name.pattern << "\" is listed twice as a " << needs::kindName(kind);
   };
   for (const needs::Need& n : needs::resources()) {
     EXPECT_NE(n.kind, Kind::SceneFile) << n.name.pattern << ": scene files are listed with their nodes";

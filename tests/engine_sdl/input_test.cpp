@@ -177,14 +177,42 @@ TEST_F(Input, LosingTheWindowMidTouchCancelsTheTouch) {
     EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
 }
 
-TEST_F(Input, ResizingChangesTheFrameAndTheMapping) {
-    input.handle(window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 640));
+// The screens keep the layout they were built for: a wider or taller window shows all
+// of it, scaled to fit and centred, with bars at the sides or at top and bottom.
+TEST_F(Input, ResizingKeepsTheDesignAndFitsItCentred) {
+    struct Case {
+        int w, h;
+        engine::Rect viewport;
+        int clickX, clickY;
+        const char* at;
+    };
+    const Case cases[] = {
+        {800, 640, engine::Rect(200, 0, 400, 640), 400, 320, "400,640"},   // bars at the sides
+        {400, 1000, engine::Rect(0, 180, 400, 640), 200, 500, "400,640"},  // bars above and below
+        {800, 1280, engine::Rect(0, 0, 800, 1280), 0, 1280, "0,0"},        // twice as big, no bars
+    };
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    EXPECT_EQ(view->getFrameSize(), engine::Size(800, 640));
-    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1600, 1280));
-    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 400, 320));
-    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 400, 320));
-    EXPECT_EQ(touches, (std::vector<std::string>{"began 0 800,640", "ended 0 800,640"}));
+    for (const Case& c : cases) {
+        touches.clear();
+        input.handle(window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h));
+        EXPECT_EQ(view->getFrameSize(), engine::Size(c.w, c.h));
+        EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(800, 1280)) << c.w << "x" << c.h;
+        EXPECT_EQ(view->getVisibleSize(), engine::Size(800, 1280));
+        EXPECT_EQ(view->getViewPortRect().origin, c.viewport.origin) << c.w << "x" << c.h;
+        EXPECT_EQ(view->getViewPortRect().size, c.viewport.size) << c.w << "x" << c.h;
+        input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, c.clickX, c.clickY));
+        input.handle(mouseButton(SDL_MOUSEBUTTONUP, c.clickX, c.clickY));
+        EXPECT_EQ(touches, (std::vector<std::string>{std::string("began 0 ") + c.at, std::string("ended 0 ") + c.at}))
+            << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(Input, ClosingTakesTheGamesWayOutWhenItHasOne) {
+    int quits = 0, backgrounds = 0;
+    SdlInput withQuit{engine::sdl::LifecycleHooks{[&] { ++backgrounds; }, nullptr, [&] { ++quits; }}};
+    EXPECT_FALSE(withQuit.handle(quit()));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(backgrounds, 0) << "the way out stores what the background would";
 }
 
 TEST_F(Input, HooksMayBeLeftUnset) {

@@ -79,8 +79,9 @@ TEST_F(DesktopHostTest, AHeadlessStartReachesTheFirstSceneAndExitsCleanly)
 
 TEST_F(DesktopHostTest, AGivenSizeAndResourceFolderAreUsed)
 {
-    std::string res = harness.writablePath() + "res";
-    engine::FileUtils::getInstance()->createDirectory(res);
+    const char* build = std::getenv("QUILL_BINARY_DIR");
+    ASSERT_TRUE(build && *build) << "QUILL_BINARY_DIR is not set";
+    std::string res = std::string(build) + "/Resources";
     HostRun r = run({"--headless", "0.5", "--size", "720x1280", "--resources", res, "--writable", saves()}, out());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("resources " + res + "/"), std::string::npos) << r.output;

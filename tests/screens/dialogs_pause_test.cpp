@@ -1,5 +1,6 @@
 // The pause dialog over a round: resume, the keys, the music and sound switches, and
 // retry and exit, each spending a life and leaving nothing of the round behind.
+#include "Level.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "PauseScene.h"
@@ -163,7 +164,10 @@ TEST_F(PauseTest, ExitSpendsOneLifeAndLeavesOnlyTheLevelMap) {
     EXPECT_EQ(scenes(), 1u);
     EXPECT_EQ(GameScene::getGameScene(), nullptr);
     // one more round from the map and out again: still one scene
-    tap("LevelsScene");
+    advance(0.6f);  // the map's buttons pop up
+    engine::Node* level1 = Level::getLevels()[0]->button;
+    ASSERT_NE(level1, nullptr);
+    harness->tap(level1->getParent()->convertToWorldSpace(level1->getPosition()));
     advance(0.5f);
     tap("btn_play");
     advance(0.5f);

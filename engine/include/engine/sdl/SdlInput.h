@@ -12,13 +12,15 @@ namespace sdl {
 struct LifecycleHooks {
     std::function<void()> onBackground;  // the application's "entered background"
     std::function<void()> onForeground;  // its "will enter foreground"
+    std::function<void()> onQuit;        // closing the window; unset: the background hook
 };
 
 // Turns SDL events into what the phone would deliver: the left mouse button is
 // touch 0 in design coordinates (y up, through the director's view); Escape is
 // the back key, Backspace code 7, F2 the menu key; minimising or losing the
 // window is "entered background", restoring or regaining it "will enter
-// foreground" (each once per change); a resize updates the view's frame size.
+// foreground" (each once per change); a resize updates the view's frame size and
+// keeps the design size, shown whole and centred (bars where the shapes differ).
 class SdlInput {
 public:
     explicit SdlInput(LifecycleHooks hooks = LifecycleHooks());
