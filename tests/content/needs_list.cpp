@@ -209,7 +209,6 @@ const std::vector<Need>& resources() {
       frame("bg_out_of_moves_battle.png"), frame("txt_unlock_level.png"), frame("btn_cancel%d.png", {"1..2"}),
       frame("btn_unlock_0%d.png", {"1..2"}), frame("help_people_01.png"), frame("hammer.png"),
       frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
-      picture("prop_add_3moves.png"), picture("map_gold.png"), picture("corona_items.png"), sound("bg.mp3"),
 
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
@@ -251,7 +250,6 @@ const std::vector<SceneNeeds>& scenes() {
       // The loading screen, the home screen and the home screen's unused reward pop-up.
       {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
       {"HomeScene.csb", {}, {}},
-      {"daily_rewards.csb", {{"daily_reward_on_%d", {"1..7"}}}, {}},
       // The round dialogs.
       {"TipScene.csb",
        {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},
@@ -277,7 +275,10 @@ const std::vector<SceneNeeds>& scenes() {
         {"lab_music", {}}, {"btn_sound", {}}, {"close_sound", {}}, {"lab_sound", {}}, {"btn_add_life", {}},
         {"btn_add_life_add", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}, {"btn_more", {}}},
        {}},
-      {"daily_rewards.csb", {{"tick%d", {"1..7"}}, {"btn_close", {}}, {"btn_get", {}}}, {}},
+      // (the home screen's unused reward pop-up reads the day marks of the same file)
+      {"daily_rewards.csb",
+       {{"tick%d", {"1..7"}}, {"btn_close", {}}, {"btn_get", {}}, {"daily_reward_on_%d", {"1..7"}}},
+       {}},
       {"corona.csb",
        {{"btn_close", {}}, {"btn_free", {}}, {"btn_cost", {}}, {"corona_light", {}}, {"lab_coins", {}},
         {"corona_items", {}}},

@@ -221,7 +221,9 @@ TEST_F(WheelTest, ClosingDuringASpinPaysThePrizeOnce) {
     harness->advance(10.0f);
     std::vector<int> after = holdings();
     EXPECT_EQ(gained(before, after), prize == "empty" ? 0 : 1) << prize;
-    if (prize == "coin") EXPECT_EQ(after[0], before[0] + 10);
+    if (prize == "coin") {
+        EXPECT_EQ(after[0], before[0] + 10);
+    }
 }
 
 TEST_F(WheelTest, EveryPrizeIsCreditedOnceTwoSecondsAfterTheStop) {
