@@ -118,7 +118,12 @@ Scene* LevelsScene::createScene()
 
 LevelsScene::LevelsScene() { m_step_sound = 0; }
 
-LevelsScene::~LevelsScene() { stopWalkSound(); }
+LevelsScene::~LevelsScene()
+{
+    stopWalkSound();
+    // a map left while the wheel turned or its prize showed still pays that prize
+    settleWheelPrize();
+}
 
 int LevelsScene::shownCurrentLevel()
 {

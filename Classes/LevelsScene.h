@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/Layer.h"
+#include "SpinWheel.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -149,6 +151,22 @@ private:
     unsigned int m_walk_sound = 0;
     // A level tap or the back key has started the scene change; later ones are ignored.
     bool m_leaving = false;
+
+    // The map windows: a dark layer, a drop-in, an exit downwards; one at a time.
+    void openMapWindow(engine::Node* root, engine::Vec2 rest);
+    void enterMapWindow(engine::Node* root, engine::Vec2 rest);
+    void leaveMapWindow(engine::Node* root, float delay);
+    void closeMapWindow();
+    void startWheel();
+    // Pays the prize of a spin that has started and not been paid yet, once.
+    void settleWheelPrize();
+    bool m_window_leaving = false;
+    bool m_daily_paid = false;
+    engine::RefPtr<SpinWheel> m_wheel;
+    std::string m_wheel_prize;  // owed from the spin's start until it is paid
+    bool m_ad_leaving = false;
+    bool m_unlock_paid = false;
+    bool m_unlock_closing = false;
 };
 
 #endif

@@ -80,6 +80,7 @@ void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool)
         return;
     }
     m_callback = std::move(onResult);
+    m_won.clear();
     const unsigned n = static_cast<unsigned>(m_names.size());
     const float nf = static_cast<float>(n);
     const float rest = m_rest_angle;
@@ -117,6 +118,19 @@ void SpinWheel::update(float)
     endSpin();
 }
 
+std::string SpinWheel::getPendingResult() const
+{
+    if (!m_spinning || m_names.empty())
+        return "";
+    if (!m_won.empty())
+        return m_won;  // stopped, bouncing
+    // the same sum and rounding as the stop below
+    const unsigned n = static_cast<unsigned>(m_names.size());
+    const float angle = m_rest_angle + m_target_angle;
+    unsigned k = static_cast<unsigned>(static_cast<int>((angle + 10.0f) * static_cast<float>(n) / 360.0f));
+    return m_names[k % n];
+}
+
 void SpinWheel::endSpin()
 {
     const unsigned n = static_cast<unsigned>(m_names.size());
@@ -125,6 +139,7 @@ void SpinWheel::endSpin()
     m_rest_angle -= static_cast<float>((k / n) * 360u);
     k %= n;
     const std::string won = m_names[k];
+    m_won = won;
     runAction(engine::Sequence::create(engine::RotateBy::create(0.3f, 10.0f), engine::RotateBy::create(0.5f, -10.0f),
                                        engine::CallFunc::create([this, won]() {
                                            setRotation(m_rest_angle);

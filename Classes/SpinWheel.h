@@ -30,6 +30,9 @@ public:
     float getTargetAngle() const { return m_target_angle; }
     int getPicked() const { return m_picked; }
     const std::vector<std::string>& getNames() const { return m_names; }
+    // The sector the running spin will stop on ("" when it is not spinning), so a
+    // window that goes mid-spin can still pay what was won.
+    std::string getPendingResult() const;
 
 private:
     SpinWheel() = default;
@@ -41,6 +44,7 @@ private:
     std::vector<int> m_percentages;
     std::vector<int> m_running_sums;
     std::vector<std::string> m_names;
+    std::string m_won;  // the sector of the last stop, until the next spin
     float m_duration = 6.0f;
     float m_scale = 0;
     int m_turns = 10;

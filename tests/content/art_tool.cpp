@@ -143,6 +143,9 @@ TEST_F(ArtTool, BadRecipeLinesNameFileAndLineAndFail) {
       {"sheet s\nframe a.png 10 10\n  bogus 1\nend\n", 3, "unknown drawing command"},
       {"picture nowhere/a.png 10 10\nend\n", 1, "resource folder"},
       {"group g\n  use g 0 0\nend\nsheet s\nframe a.png 10 10\n  use g 0 0\nend\n", 2, "nested too deeply"},
+      {"sheet s\nframe ../a.png 10 10\nend\n", 2, "plain words"},
+      {"sheet s\nframe a/b/c.png 10 10\nend\n", 2, "plain words"},
+      {"sheet s\nframe /a.png 10 10\nend\n", 2, "plain words"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -151,6 +154,12 @@ TEST_F(ArtTool, BadRecipeLinesNameFileAndLineAndFail) {
     EXPECT_NE(out_.find(recipe + ":" + std::to_string(c.line) + ":"), std::string::npos) << out_;
     EXPECT_NE(out_.find(c.says), std::string::npos) << out_;
   }
+}
+
+TEST_F(ArtTool, AFrameMayCarryOneFolderWordInItsName) {
+  std::string recipe = write("folder.art", "sheet demo\nframe ui_small1/btn.png 10 10\n  circle 5 5 3 fill=#123\nend\n");
+  ASSERT_EQ(run("--out " + (dir_ / "res").string() + " " + recipe), 0) << out_;
+  EXPECT_NE(readFile((dir_ / "res/altas/demo.plist").string()).find("<key>ui_small1/btn.png</key>"), std::string::npos);
 }
 
 TEST_F(ArtTool, AFailedRunLeavesEarlierOutputAlone) {

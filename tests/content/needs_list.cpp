@@ -204,6 +204,16 @@ const std::vector<Need>& resources() {
       // The ad client's promotion views: the exit dialog's buttons, the icon's shadow, the close button.
       picture("btn_yes.png"), picture("btn_no.png"), picture("icon_shadow.png"), picture("btn_close.png"),
 
+      // The level map's heads-up display and windows: the settings drawer and its switches, the
+      // unlock window and its hammer, the wheel's prizes and halo, their sounds and pictures.
+      frame("switch_on.png"), frame("switch_off.png"), frame("switch_point.png"), frame("bg_setting_win.png"),
+      frame("setting_arrow.png"), frame("setting_item_bg.png"), frame("txt_music.png"), frame("txt_sound.png"),
+      frame("txt_notification.png"), frame("ui_small1/btn_g_0%d.png", {"1..2"}),
+      frame("ui_small1/btn_t_0%d.png", {"1..2"}), frame("ui_small1/btn_f_0%d.png", {"1..2"}),
+      frame("bg_out_of_moves_battle.png"), frame("txt_unlock_level.png"), frame("btn_cancel%d.png", {"1..2"}),
+      frame("btn_unlock_0%d.png", {"1..2"}), frame("help_people_01.png"), frame("hammer.png"),
+      frame("wheel_pointer.png"), frame("nolimit.png"), frame("map_btn_green.png"),
+
       // Not shipped: the economy's start-up resolves this check file's path and never reads it.
       notShipped(picture("default1.png")),
   };
@@ -244,7 +254,6 @@ const std::vector<SceneNeeds>& scenes() {
       // The loading screen, the home screen and the home screen's unused reward pop-up.
       {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
       {"HomeScene.csb", {}, {}},
-      {"daily_rewards.csb", {{"daily_reward_on_%d", {"1..7"}}}, {}},
       // The round dialogs.
       {"TipScene.csb",
        {{"bg", {}}, {"bg_group", {}}, {"lab_level", {}}, {"prop%d", {"1..3"}}, {"glass_ball", {}},
@@ -270,6 +279,25 @@ const std::vector<SceneNeeds>& scenes() {
        {}},
       {"SettingScene.csb",
        {{"setting_bg", {}}, {"bt_setting_on_0%d", {"0..2"}}, {"bt_setting_off_0%d", {"0..2"}}, {"bt_cancel", {}}},
+       {}},
+      // The level map's heads-up display, its daily-reward and lucky-wheel windows, the more-games page.
+      {"LevelScene.csb",
+       {{"map_top", {}}, {"nolimit_icon", {}}, {"txt_time", {}}, {"lab_life_num", {}}, {"txt_full", {}},
+        {"txt_gold", {}}, {"btn_corona", {}}, {"btn_facebook", {}}, {"btn_report", {}}, {"setting_node", {}},
+        {"btn_setting", {}}, {"map_setting_bg", {}}, {"btn_exit", {}}, {"btn_music", {}}, {"close_music", {}},
+        {"lab_music", {}}, {"btn_sound", {}}, {"close_sound", {}}, {"lab_sound", {}}, {"btn_add_life", {}},
+        {"btn_add_life_add", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}, {"btn_more", {}}},
+       {}},
+      // (the home screen's unused reward pop-up reads the day marks of the same file)
+      {"daily_rewards.csb",
+       {{"tick%d", {"1..7"}}, {"btn_close", {}}, {"btn_get", {}}, {"daily_reward_on_%d", {"1..7"}}},
+       {}},
+      {"corona.csb",
+       {{"btn_close", {}}, {"btn_free", {}}, {"btn_cost", {}}, {"corona_light", {}}, {"lab_coins", {}},
+        {"corona_items", {}}},
+       {}},
+      {"AdScene.csb",
+       {{"txt_moregame", {}}, {"ad_bg", {}}, {"ScrollView", {}}, {"btn_close", {}}, {"btn_ad_%d", {"1..5"}}},
        {}},
   };
   return list;

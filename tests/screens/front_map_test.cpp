@@ -1,5 +1,6 @@
 // The level map: its buttons, numbers, stars and marker from the stored progress, the
 // marker's walk after a won round, the level tap and the back keys.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -319,10 +320,15 @@ TEST_F(FrontMapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
 TEST_F(FrontMapTest, ABirdFliesEveryFiveSeconds)
 {
     LevelsScene* map = openMap();
+    advance(1.0f);  // the daily-reward window has opened by then on a day not yet taken
     size_t before = map->getChildrenCount();
-    advance(5.05f);
+    std::vector<Node*> earlier(map->getChildren().begin(), map->getChildren().end());
+    advance(4.05f);
     ASSERT_EQ(map->getChildrenCount(), before + 1);
-    Node* bird = map->getChildren().back();
+    Node* bird = nullptr;
+    for (Node* child : map->getChildren())
+        if (std::find(earlier.begin(), earlier.end(), child) == earlier.end()) bird = child;
+    ASSERT_NE(bird, nullptr);
     EXPECT_GE(bird->getPositionY(), 800);
     EXPECT_LE(bird->getPositionY(), 1300);
     float x = bird->getPositionX();

@@ -862,6 +862,15 @@ bool validName(const std::string& s) {
     return true;
 }
 
+// The game also asks for frames under a folder name ("ui_small1/btn_g_01.png"): one
+// plain folder word is allowed in front of the plain name.
+bool validFrameName(const std::string& s) {
+    size_t slash = s.find('/');
+    if (slash == std::string::npos) return validName(s);
+    std::string folder = s.substr(0, slash);
+    return validName(folder) && folder.find("..") == std::string::npos && validName(s.substr(slash + 1));
+}
+
 }  // namespace
 
 std::string formatFrameName(const std::string& pattern, int number, const std::string& file, int line) {
@@ -952,7 +961,7 @@ Artwork drawRecipes(const std::vector<std::vector<Line>>& files) {
                 a.finish();
                 for (int num = first; num <= last; ++num) {
                     std::string fname = series ? formatFrameName(name, num, line.file, line.number) : name;
-                    if (!validName(fname) || fname.size() < 5 || fname.compare(fname.size() - 4, 4, ".png") != 0)
+                    if (!validFrameName(fname) || fname.size() < 5 || fname.compare(fname.size() - 4, 4, ".png") != 0)
                         failAt(line, "frame names are plain words ending in .png: '" + fname + "'");
                     claim(fname, line);
                     Scope vars;
