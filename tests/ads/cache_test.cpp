@@ -397,8 +397,9 @@ TEST_P(MistypedTest, SkipsTheEntryOrThePicture)
     ASSERT_TRUE(sdk()->isLoaded());
     ASSERT_EQ(SDK::ad_length, GetParam().kept ? 2 : 1);
     EXPECT_EQ(SDK::m_ads[SDK::ad_length - 1]->m_id, "plain");
-    if (GetParam().kept)
+    if (GetParam().kept) {
         EXPECT_EQ(!SDK::m_ads[0]->m_pic_x.empty(), GetParam().hasExit);
+    }
     EXPECT_EQ(sdk()->m_has_exit_ad, GetParam().kept && GetParam().hasExit);
     expectTidy();
 }

@@ -40,7 +40,9 @@ TEST_P(EveryLevel, ReachesItsResultAndIsWonInAFewSeeds) {
         EXPECT_TRUE(r.notes.empty()) << explain(r);
         won = r.outcome == quillbot::GameResult::WON;
         // every target met earns at least one star
-        if (won) EXPECT_GE(r.stars, 1) << explain(r);
+        if (won) {
+            EXPECT_GE(r.stars, 1) << explain(r);
+        }
     }
     EXPECT_TRUE(won) << "level " << GetParam() << " was not won in " << kSeeds << " seeds:" << games;
 }

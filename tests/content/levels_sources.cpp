@@ -23,7 +23,8 @@ TEST(LevelSources, EveryLevelOpensWithItsIntentAndNoneIsAStandIn)
         EXPECT_EQ(first.compare(0, opening.size(), opening), 0) << name << " opens with \"" << first << "\"";
         EXPECT_GT(first.size(), opening.size() + 8) << name << ": say what the level brings or combines";
         EXPECT_EQ(text.find("placeholder"), std::string::npos) << name << " is still a stand-in";
-        if (n % 10 == 0)
+        if (n % 10 == 0) {
             EXPECT_NE(first.find("battle"), std::string::npos) << name << ": every tenth level is a battle";
+        }
     }
 }

@@ -335,7 +335,9 @@ TEST_F(EconomyTest, ABadPackagedValueKeepsTheOtherSystems)
         EXPECT_EQ(cfg->isVirtualCoinsSystemActive(), c.coins) << c.pointer;
         EXPECT_EQ(cfg->isSpinWheelActive(), c.wheel) << c.pointer;
         EXPECT_TRUE(harness->logged("that part stays off")) << c.pointer;
-        if (c.lives) EXPECT_EQ(purchaseAPI::getCurLives(), 5) << c.pointer;
+        if (c.lives) {
+            EXPECT_EQ(purchaseAPI::getCurLives(), 5) << c.pointer;
+        }
     }
 }
 

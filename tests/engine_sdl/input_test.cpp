@@ -93,7 +93,7 @@ protected:
 
     Harness harness;
     int backgrounds = 0, foregrounds = 0;
-    SdlInput input{engine::sdl::LifecycleHooks{[this] { ++backgrounds; }, [this] { ++foregrounds; }}};
+    SdlInput input{engine::sdl::LifecycleHooks{[this] { ++backgrounds; }, [this] { ++foregrounds; }, nullptr}};
     std::vector<std::string> touches;
     std::vector<int> pressed, released;
 };
@@ -162,7 +162,7 @@ TEST_F(Input, ClosingRunsTheBackgroundHookOnce) {
     EXPECT_FALSE(input.handle(quit()));
     EXPECT_EQ(backgrounds, 1);
 
-    SdlInput minimised{engine::sdl::LifecycleHooks{[this] { ++backgrounds; }, nullptr}};
+    SdlInput minimised{engine::sdl::LifecycleHooks{[this] { ++backgrounds; }, nullptr, nullptr}};
     minimised.handle(window(SDL_WINDOWEVENT_MINIMIZED));
     EXPECT_FALSE(minimised.handle(quit()));
     EXPECT_EQ(backgrounds, 2) << "stored already when it was minimised";

@@ -39,7 +39,7 @@ protected:
 
     Harness harness;
     int backgrounds = 0, foregrounds = 0;
-    engine::sdl::LifecycleHooks hooks{[this] { ++backgrounds; }, [this] { ++foregrounds; }};
+    engine::sdl::LifecycleHooks hooks{[this] { ++backgrounds; }, [this] { ++foregrounds; }, nullptr};
 };
 
 TEST_F(Window, TakesTitleAndSizeFromTheViewAndDraws) {
