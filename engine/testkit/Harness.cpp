@@ -36,6 +36,13 @@ std::string Harness::sourceDir() {
     return dir;
 }
 
+std::string Harness::resourcesDir() {
+    const char* env = std::getenv("QUILL_BINARY_DIR");
+    std::string dir = env && *env ? env : ".";
+    if (dir.back() != '/') dir += '/';
+    return dir + "Resources/";
+}
+
 Harness::Harness(HarnessOptions options) : _options(std::move(options)) {
     _logs = std::make_shared<std::vector<std::string>>();
     auto logs = _logs;

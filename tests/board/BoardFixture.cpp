@@ -25,13 +25,6 @@ namespace board_test {
 
 int BoardTest::s_level = 900;
 
-std::string resourcesDir() {
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + "Resources/";
-}
-
 std::vector<std::string> resourceFolders() {
     return {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
 }
@@ -175,12 +168,12 @@ std::string mapText(const std::vector<std::string>& picture, const Legend& legen
 
 void BoardTest::SetUp() {
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = resourceFolders();
     harness = std::make_unique<testkit::Harness>(options);
     std::string maps = harness->writablePath() + "maps/";
     ::mkdir(maps.c_str(), 0755);
-    FileUtils::getInstance()->setSearchPaths({maps, resourcesDir()});
+    FileUtils::getInstance()->setSearchPaths({maps, engine::testkit::Harness::resourcesDir()});
     addStandInFrames();
     KernelGame::sound_on = true;
     KernelGame::music_on = true;
@@ -226,7 +219,7 @@ void BoardTest::exchange(Box* a, Box* b) {
     b->setCol(ac);
 }
 
-void BoardTest::writeRound(const BoardSpec& plan, const std::string& map) {
+void BoardTest::writeRound(const BoardSketch& plan, const std::string& map) {
     spawn = plan.spawn;
     targets = plan.targets;
     scores.assign(targets.size() + 1, 0);
@@ -239,7 +232,7 @@ void BoardTest::writeRound(const BoardSpec& plan, const std::string& map) {
     std::ofstream(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx") << map;
 }
 
-KernelGame* BoardTest::load(const BoardSpec& plan) {
+KernelGame* BoardTest::load(const BoardSketch& plan) {
     writeRound(plan, mapText(plan.rows, plan.legend));
     if (board) board->removeFromParent();
     board = KernelGame::create();
@@ -250,7 +243,7 @@ KernelGame* BoardTest::load(const BoardSpec& plan) {
 }
 
 KernelGame* BoardTest::load(const std::vector<std::string>& rows, const Legend& legend) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = rows;
     plan.legend = legend;
     return load(plan);
@@ -287,11 +280,11 @@ void PlayTest::TearDown() {
     BoardTest::TearDown();
 }
 
-GameScene* PlayTest::open(const BoardSpec& plan, int moves) {
+GameScene* PlayTest::open(const BoardSketch& plan, int moves) {
     return openMap(plan, mapText(plan.rows, plan.legend), moves);
 }
 
-GameScene* PlayTest::openMap(const BoardSpec& plan, const std::string& map, int moves) {
+GameScene* PlayTest::openMap(const BoardSketch& plan, const std::string& map, int moves) {
     writeRound(plan, map);
     TopGame::m_moves = TopGame::m_init_moves = moves;
     screen = GameScene::create();

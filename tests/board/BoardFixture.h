@@ -20,8 +20,6 @@
 
 namespace board_test {
 
-// ${QUILL_BINARY_DIR}/Resources/ (the build's generated resources), ends with '/'.
-std::string resourcesDir();
 // The eight resource folders in their order.
 std::vector<std::string> resourceFolders();
 
@@ -34,7 +32,7 @@ std::vector<std::string> resourceFolders();
 // More characters (layers, combinations) come through the legend argument.
 using Legend = std::map<char, std::vector<int>>;
 
-struct BoardSpec {
+struct BoardSketch {
     std::vector<std::string> rows;  // top row first; spaces are ignored
     Legend legend;
     // Spawn weights of the random fill and the refill, as piece types.
@@ -53,9 +51,9 @@ protected:
 
     // Sets the round state from the plan, writes the map, creates the board and
     // starts it (without a round controller); returns the board.
-    KernelGame* load(const BoardSpec& plan);
+    KernelGame* load(const BoardSketch& plan);
     // Fills the round state from the plan and writes `map` as the map of a new level number.
-    void writeRound(const BoardSpec& plan, const std::string& map);
+    void writeRound(const BoardSketch& plan, const std::string& map);
     KernelGame* load(const std::vector<std::string>& rows, const Legend& legend = {});
     // Lets the entrance animation finish.
     void settle(float seconds = 1.3f);
@@ -97,9 +95,9 @@ class PlayTest : public BoardTest {
 protected:
     void TearDown() override;
     // Writes the map, fills the round state and opens the play screen on it.
-    GameScene* open(const BoardSpec& plan, int moves = 20);
+    GameScene* open(const BoardSketch& plan, int moves = 20);
     // The same on a map of our own text.
-    GameScene* openMap(const BoardSpec& plan, const std::string& map, int moves = 20);
+    GameScene* openMap(const BoardSketch& plan, const std::string& map, int moves = 20);
     engine::Node* hud(const std::string& name) const;
     bool shown(const std::string& name) const;
     // Steps until the board is idle and the entrance is over.

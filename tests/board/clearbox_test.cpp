@@ -67,7 +67,7 @@ TEST_F(ClearBoxTest, CreditAndScoreByType) {
         {"a stone of a stone target", 31, 0, false, {{31, 2}}, {1}, 0},
     };
     for (const Case& c : cases) {
-        BoardSpec plan;
+        BoardSketch plan;
         plan.rows = {"g y g", "y g y", "g y g"};
         plan.targets = c.targets;
         load(plan);
@@ -118,7 +118,7 @@ TEST_F(ClearBoxTest, HatchedEggsTurnIntoTheirNextStageSilently) {
 }
 
 TEST_F(ClearCopyTest, CopiesLandOnTheIconInTurn) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y", "y g y g", "g y g y"};
     plan.targets = {{3, 10}};
     open(plan);
@@ -150,7 +150,7 @@ TEST_F(ClearCopyTest, CopiesLandOnTheIconInTurn) {
 }
 
 TEST_F(ClearCopyTest, NoCopyOnceWonOrWhenThePanelIsHidden) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{3, 10}};
     open(plan);
@@ -169,7 +169,7 @@ TEST_F(ClearCopyTest, NoCopyOnceWonOrWhenThePanelIsHidden) {
 }
 
 TEST_F(ClearCopyTest, OnABattleLevelTheCopyFliesToThePet) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{3, 10}};
     TopGame::m_battle = true;

@@ -52,7 +52,7 @@ protected:
 // The state table's "won on the last move" row: the last swap clears the last three reds;
 // their credits land after the swap, and the round is won, without the out-of-moves offer.
 TEST_F(CreditTest, ARoundWonByItsLastMoveIsWonWithoutTheOffer) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g b g b", "r r y r", "b g b g"};
     plan.spawn = {{BOX_TYPE_BLUE, 50}, {BOX_TYPE_PURPLE, 50}};  // no refill adds to the count
     plan.targets = {{BOX_TYPE_RED, 3}};
@@ -74,7 +74,7 @@ TEST_F(CreditTest, ARoundWonByItsLastMoveIsWonWithoutTheOffer) {
 
 // A credit still on its way keeps the move unresolved; once it lands, it is not.
 TEST_F(CreditTest, PendingCreditsKeepTheMoveResolving) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y r y", "g y g"};
     plan.targets = {{BOX_TYPE_RED, 5}};
     open(plan, 20);
@@ -93,7 +93,7 @@ TEST_F(CreditTest, PendingCreditsKeepTheMoveResolving) {
 
 // Level 8 seen by a player: every ice broken moves the target's count on screen.
 TEST_F(CreditTest, BrokenIceMovesTheTargetCountOnScreen) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y i y", "g i g"};
     plan.legend = {{'i', {26, 38}}};
     plan.targets = {{BOX_TYPE_ICE, 14}};

@@ -54,8 +54,8 @@ protected:
         PlayTest::TearDown();
         purchase::resetEconomyState();
     }
-    BoardSpec small() {
-        BoardSpec plan;
+    BoardSketch small() {
+        BoardSketch plan;
         plan.rows = {"g y g", "y g y", "g y g"};
         plan.targets = {{3, 4}};
         return plan;

@@ -193,7 +193,7 @@ TEST_F(FillTest, TopPassThroughHolesMoveTheEntryDown) {
 }
 
 TEST_F(FillTest, SpawnedPiecesNeverMatchAtTheirEntry) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"r r .", "g y b"};
     plan.spawn = {{3, 90}, {2, 10}};
     load(plan);
@@ -208,7 +208,7 @@ TEST_F(FillTest, SpawnedPiecesNeverMatchAtTheirEntry) {
 }
 
 TEST_F(FillTest, NoStoneIntoAnIcedEntryCell) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g I y", "y b g"};
     plan.legend = {{'I', {26, 38}}};
     plan.spawn = {{31, 90}, {2, 10}};
@@ -224,7 +224,7 @@ TEST_F(FillTest, NoStoneIntoAnIcedEntryCell) {
 }
 
 TEST_F(FillTest, DragonFruitFallsWhenTheRuleAsksAndIsAskedAgain) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g r y", "y b g", "g y b"};
     plan.targets = {{32, 2}, {3, 2}};
     load(plan);
@@ -242,7 +242,7 @@ TEST_F(FillTest, DragonFruitFallsWhenTheRuleAsksAndIsAskedAgain) {
 }
 
 TEST_F(FillTest, DragonFruitNeverFallsIntoTheBottomRowOrOntoIce) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.targets = {{32, 2}};
     RefPtr<TopGame> top = TopGame::create();
     TopGame::setTopGame(top);

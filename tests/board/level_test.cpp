@@ -161,7 +161,7 @@ TEST_F(LevelTest, TranslationOfEveryCode) {
 }
 
 TEST_F(LevelTest, TheShippedTableHasEveryLevel) {
-    FileUtils::getInstance()->setSearchPaths({resourcesDir()});
+    FileUtils::getInstance()->setSearchPaths({engine::testkit::Harness::resourcesDir()});
     Level** levels = Level::getLevels();
     for (int n = 0; n < 100; ++n) {
         ASSERT_NE(levels[n], nullptr) << "level " << n + 1;

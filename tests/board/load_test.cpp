@@ -58,7 +58,7 @@ TEST_F(LoadTest, ObjectsLandOnTheirCells) {
 
 TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
     Legend legend{{'I', {26, 38}}, {'S', {20, 35}}, {'L', {28, 39}}, {'l', {27}}, {'m', {51}}, {'Z', {38, 36}}};
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"# _ s C w",
                  "I L l m Z",
                  "e k c o d",
@@ -124,7 +124,7 @@ TEST_F(LoadTest, PieceObjectOnAKeepOutCellBecomesThePlaceholder) {
 }
 
 TEST_F(LoadTest, OpenGreenLandTurnsSpoiledPiecesBackAndTwoTargetsGiveFour) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"A b r", "g y b"};
     plan.legend = {{'A', {28, 43}}};
     plan.targets = {{3, 5}, {3, 7}};
@@ -134,7 +134,7 @@ TEST_F(LoadTest, OpenGreenLandTurnsSpoiledPiecesBackAndTwoTargetsGiveFour) {
 }
 
 TEST_F(LoadTest, RandomFillMakesNoMatchAndIsSeeded) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = plain(9, 9);
     plan.spawn = {{1, 25}, {2, 25}, {3, 25}, {4, 25}};
     srand48(1234);
@@ -151,7 +151,7 @@ TEST_F(LoadTest, RandomFillMakesNoMatchAndIsSeeded) {
 }
 
 TEST_F(LoadTest, StoneNeverStartsOnIce) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"I I I I I", "I I I I I", "I I I I I"};
     plan.legend = {{'I', {26}}};
     plan.spawn = {{31, 60}, {1, 10}, {2, 10}, {3, 10}, {5, 10}};
@@ -257,7 +257,7 @@ TEST_F(LoadTest, MapOverTwentyCellsIsRefused) {
 }
 
 TEST_F(LoadTest, SpawnListThatCannotAvoidAMatchStopsDrawing) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = plain(3, 3);
     plan.spawn = {{1, 100}};
     load(plan);

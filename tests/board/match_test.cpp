@@ -153,7 +153,7 @@ TEST_F(MatchTest, StonesBesideTheRunAreMarked) {
 }
 
 TEST_F(MatchTest, FourHandsOutBonusAlongItsRow) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y g r", "r r r r y r", "y g y b g y"};
     plan.targets = {{5, 10}, {3, 10}};
     load(plan);
@@ -169,7 +169,7 @@ TEST_F(MatchTest, FourHandsOutBonusAlongItsRow) {
 }
 
 TEST_F(MatchTest, ColumnFourHandsOutBonusAlongItsColumn) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"y g", "r y", "r g", "r y", "r g", "y b"};
     plan.targets = {{5, 10}};
     load(plan);
@@ -182,7 +182,7 @@ TEST_F(MatchTest, ColumnFourHandsOutBonusAlongItsColumn) {
 }
 
 TEST_F(MatchTest, FiveHandsOutBonusToItsColourOutsideItsColumns) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"r y r g y g", "g y g y r y", "r r r r r g", "y r y b g r"};
     plan.targets = {{3, 50}};
     load(plan);
@@ -198,7 +198,7 @@ TEST_F(MatchTest, FiveHandsOutBonusToItsColourOutsideItsColumns) {
 }
 
 TEST_F(MatchTest, CrossHandsOutNoBonus) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"r g y", "r y g", "r r r"};
     plan.targets = {{3, 10}, {2, 10}, {5, 10}};
     load(plan);
@@ -208,7 +208,7 @@ TEST_F(MatchTest, CrossHandsOutNoBonus) {
 }
 
 TEST_F(MatchTest, PendingSpecialHandsItsBonusOutAgain) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y", "r b b y", "y g y b"};
     plan.targets = {{5, 10}};
     load(plan);

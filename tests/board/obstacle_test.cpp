@@ -35,7 +35,7 @@ class ObstaclePlayTest : public PlayTest {};
 }  // namespace
 
 TEST_F(ObstacleTest, SunflowerGrowsTwiceThenBlooms) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y s y", "g y g"};
     plan.targets = {{BOX_TYPE_SUNFLOWER, 2}, {BOX_TYPE_SUNFLOWER, 1}};
     load(plan);
@@ -125,7 +125,7 @@ TEST_F(ObstacleTest, ManyHarvestsInOnePassAllLand) {
 }
 
 TEST_F(ObstacleTest, IceBreaksOnOneHit) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y i y", "g y g"};
     plan.legend = {{'i', {26, 38}}};
     plan.targets = {{BOX_TYPE_ICE, 3}};
@@ -243,7 +243,7 @@ TEST_F(ObstacleTest, AMarkedCellWithoutLayersOnlyLosesItsSpecial) {
 }
 
 TEST_F(ObstaclePlayTest, BloomFliesToItsIcon) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y s y", "g y g"};
     plan.targets = {{BOX_TYPE_SUNFLOWER, 2}};
     open(plan);

@@ -13,7 +13,7 @@ class ExtraMovesTest : public PlayTest {};
 }  // namespace
 
 TEST_F(PotionTest, APotionInACornerRaisesTheTargetsOfItsClippedBlock) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y g", "y g y g y", "g y g y g", "y g 1 g y", "g y g y g"};
     plan.targets = {{BOX_TYPE_GREEN, 10}, {BOX_TYPE_BOMB_BLUE, 1}};
     load(plan);
@@ -39,7 +39,7 @@ TEST_F(PotionTest, APotionInACornerRaisesTheTargetsOfItsClippedBlock) {
 }
 
 TEST_F(PotionTest, APotionClearedAnotherWayRaisesNothing) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{BOX_TYPE_GREEN, 10}};
     load(plan);
@@ -90,7 +90,7 @@ TEST_F(PotionTest, FertilizerWatersSunflowersOrHatchesEggs) {
 }
 
 TEST_F(ExtraMovesTest, TheBoosterBoughtBeforeTheLevelAddsThreeMovesEach) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{3, 5}};
     TopGame::m_init_tool[0] = INIT_TOOL_ADD_MOVES;

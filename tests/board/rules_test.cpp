@@ -40,7 +40,7 @@ TEST_F(RulesTest, OpenGreenLandTurnsSpoiledPiecesBack) {
 }
 
 TEST_F(RulesTest, TargetPiecesEarnTwoOnOpenLandAndLoseThemOffIt) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "L y L", "g D y"};
     plan.legend = {{'L', {28, 35}}, {'D', {28, 52}}};
     plan.targets = {{BOX_TYPE_BLUE, 10}, {BOX_TYPE_BLUE, 5}, {BOX_TYPE_DRAGON_FRUIT, 1}};
@@ -122,7 +122,7 @@ TEST_F(RulesTest, OnlyAMatchingSwapCountsForTheBombs) {
 }
 
 TEST_F(RulesTest, DragonFruitsOnTheirNestsAreCollected) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y", "N y g N", "g d y g"};
     plan.legend = {{'N', {51, 52}}};
     plan.targets = {{BOX_TYPE_DRAGON_FRUIT, 3}};
@@ -156,7 +156,7 @@ TEST_F(RulesTest, TheNeighbourTestStaysOnTheBoard) {
 }
 
 TEST_F(RulesPlayTest, ScoreLabelFollowsEveryAddition) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{3, 1}};
     open(plan);

@@ -164,7 +164,7 @@ TEST_F(SpecialTest, TheFiringDrawsItsLines) {
 }
 
 TEST_F(SpecialTest, ColourSendsFlyersThatMarkOnLanding) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"b g B y", "g i g b", "1 y b e"};
     plan.legend = {{'i', {26, 35}}};
     load(plan);

@@ -96,7 +96,7 @@ TEST_F(SwapTest, RunAtTheNeighboursOldCellStands) {
 }
 
 TEST_F(SwapTest, PotionFiresWithoutARun) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{5, 10}};
     load(plan);
@@ -118,7 +118,7 @@ TEST_F(SwapTest, PotionFiresWithoutARun) {
 }
 
 TEST_F(SwapTest, TwoPotionsFireBoth) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     plan.targets = {{2, 10}};
     load(plan);
@@ -170,7 +170,7 @@ TEST_F(SwapTest, MatchedBrokenEggBecomesAMarkedChick) {
 }
 
 TEST_F(SwapTest, FourMadeByTheSwapTakesItsRowBonusBack) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
     plan.targets = {{2, 10}};
     load(plan);
@@ -187,7 +187,7 @@ TEST_F(SwapTest, FourMadeByTheSwapTakesItsRowBonusBack) {
 }
 
 TEST_F(SwapTest, NoNeighbourBonusWhenBothCellsCarrySpecials) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g b r b y b", "r r y r g g", "y y b y b y"};
     plan.targets = {{2, 10}};
     load(plan);

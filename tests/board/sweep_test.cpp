@@ -12,7 +12,7 @@ namespace {
 class SweepTest : public PlayTest {
 protected:
     // The round as the controller hands it over: won, status 20, with `moves` left.
-    void startSweep(const BoardSpec& plan, int moves) {
+    void startSweep(const BoardSketch& plan, int moves) {
         open(plan, 20);
         settleRound();
         top->unschedule("TopGame::updateTimes");  // the sweep alone
@@ -33,8 +33,8 @@ protected:
     std::string movesLabel() const { return TopGame::lab_moves_times->getString(); }
 };
 
-BoardSpec colours() {
-    BoardSpec plan;
+BoardSketch colours() {
+    BoardSketch plan;
     plan.rows = {"g y g y g", "y g y g y", "g y g y g", "y g y g y", "g y g y g"};
     plan.targets = {{3, 1}};
     return plan;
@@ -82,7 +82,7 @@ TEST_F(SweepTest, EachMoveLeftBecomesASpecialEvery032Seconds) {
 }
 
 TEST_F(SweepTest, NoPieceToTakeASpecialEndsTheSweepAtOnce) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"o e o", "e o e", "o e o"};
     plan.targets = {{3, 1}};
     startSweep(plan, 5);
@@ -92,7 +92,7 @@ TEST_F(SweepTest, NoPieceToTakeASpecialEndsTheSweepAtOnce) {
 }
 
 TEST_F(SweepTest, SpecialsLeftFromPlayFireButColourDoesNot) {
-    BoardSpec plan = colours();
+    BoardSketch plan = colours();
     open(plan, 20);
     settleRound();
     top->unschedule("TopGame::updateTimes");
@@ -117,7 +117,7 @@ TEST_F(SweepTest, SpecialsLeftFromPlayFireButColourDoesNot) {
 }
 
 TEST_F(SweepTest, ImmediateFiringTakesEggsAndDropsSpecialsInItsLine) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y g", "e g k g y", "g y g y g"};
     plan.targets = {{3, 1}};
     open(plan, 20);
@@ -142,7 +142,7 @@ TEST_F(SweepTest, ImmediateFiringTakesEggsAndDropsSpecialsInItsLine) {
 }
 
 TEST_F(SweepTest, OutlineFollowsTheEdgeOfTheBoard) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y # y", "g y g"};
     plan.targets = {{3, 1}};
     open(plan, 20);

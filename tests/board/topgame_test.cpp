@@ -19,8 +19,8 @@ protected:
         scores[target] = count;
         top->updateScore();
     }
-    BoardSpec small(std::vector<_Target> t) {
-        BoardSpec plan;
+    BoardSketch small(std::vector<_Target> t) {
+        BoardSketch plan;
         plan.rows = {"g y g", "y g y", "g y g"};
         plan.targets = std::move(t);
         return plan;

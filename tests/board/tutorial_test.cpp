@@ -57,7 +57,7 @@ protected:
 }  // namespace
 
 TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
-    BoardSpec plan;
+    BoardSketch plan;
     // step 6 (codes 11x) at the bottom, step 8 (13x) on top; no step 7
     plan.rows = {"g y A y", "y g y g", "S T U y", "g y g y"};
     plan.legend = {{'S', {35, 110}}, {'T', {36, 112}}, {'U', {26, 35, 110}}, {'A', {35, 134}}};
@@ -115,7 +115,7 @@ TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
 }
 
 TEST_F(TutorialTest, ALevelWithoutTutorialObjectsShowsNothing) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "g y g"};
     open(plan);
     settleRound();
@@ -128,7 +128,7 @@ TEST_F(TutorialTest, ALevelWithoutTutorialObjectsShowsNothing) {
 }
 
 TEST_F(TutorialTest, BoosterStepsTakeTheirTurnAndShowNothing) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "B y T"};
     plan.legend = {{'B', {35, 102}}, {'T', {36, 121}}};
     open(plan);
@@ -143,7 +143,7 @@ TEST_F(TutorialTest, BoosterStepsTakeTheirTurnAndShowNothing) {
 }
 
 TEST_F(TutorialTest, BaseCodesAloneLeaveTheFingerStill) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "P P y"};
     plan.legend = {{'P', {35, 120}}};
     open(plan);
@@ -159,7 +159,7 @@ TEST_F(TutorialTest, BaseCodesAloneLeaveTheFingerStill) {
 }
 
 TEST_F(TutorialTest, AnIncompleteTipShowsTheStepAlone) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "S y g"};
     plan.legend = {{'S', {35, 113}}};
     open(plan);
@@ -181,7 +181,7 @@ TEST_F(TutorialTest, AnIncompleteTipShowsTheStepAlone) {
 }
 
 TEST_F(TutorialTest, ALongTipStaysInsideTheScreen) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "S y g"};
     plan.legend = {{'S', {35, 113}}};
     open(plan);
@@ -204,7 +204,7 @@ TEST_F(TutorialTest, ALongTipStaysInsideTheScreen) {
 }
 
 TEST_F(TutorialTest, AnObjectOutsideTheBoardIsLeftOut) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y", "S y g"};
     plan.legend = {{'S', {35, 111}}};
     // one more object of the group, two columns to the right of the board

@@ -114,7 +114,7 @@ TEST_F(WatchTest, CoveredBoardLetsTheScreenAboveTakeInput) {
 }
 
 TEST_F(WatchTest, NoDragonFruitWithoutItsTarget) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y"};
     plan.targets = {{3, 10}};
     load(plan);
@@ -124,7 +124,7 @@ TEST_F(WatchTest, NoDragonFruitWithoutItsTarget) {
 }
 
 TEST_F(WatchTest, DragonFruitFallsInStepWithTheProgress) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g d", "y g y g"};
     plan.targets = {{32, 4}, {3, 36}};
     load(plan);
@@ -142,7 +142,7 @@ TEST_F(WatchTest, DragonFruitFallsInStepWithTheProgress) {
 }
 
 TEST_F(WatchTest, FirstNewPieceIsADragonFruitWhenNothingIsCollected) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g", "y g y"};
     plan.targets = {{32, 3}};
     load(plan);

@@ -37,7 +37,7 @@ protected:
 }  // namespace
 
 TEST_F(WormTest, AWormWithOneCandidateTakesItWithoutADraw) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g e g", "# w r", "# # #"};
     plan.targets = {{3, 5}};
     load(plan);
@@ -152,7 +152,7 @@ TEST_F(WormTest, AHitWormStaysAndADizzyOneRecovers) {
 }
 
 TEST_F(WormRoundTest, TheRoundWaitsUntilTheWormsHaveEatenAndTheBoardRefilled) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {"g y g y g", "y e y g y", "# w r y b", "# # b b g"};
     plan.targets = {{3, 50}};
     open(plan, 20);

@@ -131,7 +131,7 @@ class ChooserTest : public BoardTest {};
 TEST_F(ChooserTest, PicksBySpecialThenTargetsThenHeight) {
     for (const PickCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        BoardSpec plan;
+        BoardSketch plan;
         plan.rows = c.rows;
         plan.legend = c.legend;
         plan.targets = c.targets;
@@ -171,7 +171,7 @@ TEST_F(ChooserTest, APotionSwapStandsAndIsPreferred) {
 
 // The listed swaps are exactly those the board lets stand, on a filled board with ice and holes.
 TEST_F(ChooserTest, ListsExactlyTheSwapsTheBoardLetsStand) {
-    BoardSpec plan;
+    BoardSketch plan;
     plan.rows = {". . . . . . .",
                  ". . J . . . .",
                  ". . . . # . .",

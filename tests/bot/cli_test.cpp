@@ -29,7 +29,7 @@ BotRun bot(const std::string& args) {
     return run;
 }
 
-std::string resources() { return "--resources " + board_test::resourcesDir(); }
+std::string resources() { return "--resources " + engine::testkit::Harness::resourcesDir(); }
 
 }  // namespace
 

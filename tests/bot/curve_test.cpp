@@ -153,7 +153,7 @@ TEST(CurveBounds, ReadsTheBotsLines) {
 
 // A bot program that cannot run leaves every game of its levels failed, named, not silently won or lost.
 TEST(CurveMeasure, AProgramThatDoesNotRunFailsEveryGame) {
-    const auto stats = quillbot::measureLevels("/nonexistent/bot", board_test::resourcesDir(), {21, 22}, 1, 3, 2);
+    const auto stats = quillbot::measureLevels("/nonexistent/bot", engine::testkit::Harness::resourcesDir(), {21, 22}, 1, 3, 2);
     ASSERT_EQ(stats.size(), 2u);
     for (const auto& [n, s] : stats) {
         EXPECT_EQ(s.games, 3) << n;
@@ -172,7 +172,7 @@ TEST(ShippedCurve, LevelsPastTheFirstIslandKeepTheBounds) {
     int jobs = 4;
     if (const char* j = std::getenv("QUILL_JOBS")) jobs = std::max(1, std::min(4, std::atoi(j)));
     const std::map<int, LevelStats> stats =
-        quillbot::measureLevels(QUILL_BOT_EXE, board_test::resourcesDir(), levels, 1, kSeeds, jobs);
+        quillbot::measureLevels(QUILL_BOT_EXE, engine::testkit::Harness::resourcesDir(), levels, 1, kSeeds, jobs);
     ASSERT_EQ(stats.size(), levels.size());
     const std::vector<std::string> faults = quillbot::curveFaults(stats);
     EXPECT_TRUE(faults.empty()) << "run scripts/curve and look at docs/bot-curve.md:" << joined(faults);

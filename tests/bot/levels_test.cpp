@@ -28,7 +28,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 // The first seed's round must end; further seeds are played only until one is won.
 TEST_P(EveryLevel, ReachesItsResultAndIsWonInAFewSeeds) {
     quillbot::GameOptions options;
-    options.resources = board_test::resourcesDir();
+    options.resources = engine::testkit::Harness::resourcesDir();
     options.level = GetParam();
     std::string games;
     bool won = false;

@@ -19,7 +19,7 @@ namespace {
 
 GameOptions optionsFor(int level, long seed) {
     GameOptions o;
-    o.resources = board_test::resourcesDir();
+    o.resources = engine::testkit::Harness::resourcesDir();
     o.level = level;
     o.seed = seed;
     return o;

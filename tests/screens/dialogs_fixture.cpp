@@ -23,16 +23,9 @@ using namespace engine;
 
 namespace dialogs_test {
 
-std::string resourcesDir() {
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + "Resources/";
-}
-
 void DialogsTest::SetUp() {
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
     harness = std::make_unique<testkit::Harness>(options);
     // a fixed noon, so lives and share dates do not depend on when the test runs

@@ -20,9 +20,6 @@ class Scene;
 
 namespace dialogs_test {
 
-// ${QUILL_BINARY_DIR}/Resources/, ends with '/'.
-std::string resourcesDir();
-
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override;

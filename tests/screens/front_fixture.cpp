@@ -20,19 +20,10 @@ using namespace engine;
 
 namespace front_test {
 
-std::string resourcesDir()
-{
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/')
-        dir += '/';
-    return dir + "Resources/";
-}
-
 void FrontTest::SetUp()
 {
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
     harness = std::make_unique<testkit::Harness>(options);
     Level::resetLevelsForTest();

@@ -19,9 +19,6 @@ class Scene;
 
 namespace front_test {
 
-// ${QUILL_BINARY_DIR}/Resources/ (the build's generated resources), ends with '/'.
-std::string resourcesDir();
-
 class FrontTest : public ::testing::Test {
 protected:
     void SetUp() override;

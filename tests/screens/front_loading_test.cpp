@@ -90,7 +90,7 @@ struct FrontMissingPictureTest : FrontLoadingTest {
     {
         FrontLoadingTest::SetUp();
         root = harness->writablePath() + "res/";
-        std::string real = front_test::resourcesDir();
+        std::string real = engine::testkit::Harness::resourcesDir();
         mkdir(root.c_str(), 0755);
         for (const char* folder : {"altas", "bg", "data", "font", "map", "mp3", "scenes"})
             symlink((real + folder).c_str(), (root + folder).c_str());

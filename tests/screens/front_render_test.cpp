@@ -42,7 +42,7 @@ struct FrontRenderTest : FrontTest {
         ASSERT_TRUE(offscreen->drawRunningScene());
         Image image;
         ASSERT_TRUE(offscreen->capture(image));
-        std::string dir = front_test::resourcesDir() + "../renders/";
+        std::string dir = engine::testkit::Harness::resourcesDir() + "../renders/";
         mkdir(dir.c_str(), 0755);
         std::string error;
         EXPECT_TRUE(offscreen->savePng(dir + name, &error)) << error;

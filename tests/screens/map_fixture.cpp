@@ -26,13 +26,6 @@ namespace maptest {
 
 namespace {
 
-std::string resourcesDir() {
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + "Resources/";
-}
-
 time_t localMoment(int year, int month, int day, int hour, int minute, int second) {
     struct tm t {};
     t.tm_year = year - 1900;
@@ -50,7 +43,7 @@ time_t localMoment(int year, int month, int day, int hour, int minute, int secon
 void MapTest::SetUp() {
     purchase::resetEconomyState();
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
     options.echoLog = std::getenv("MAP_ECHO") != nullptr;
     harness = std::make_unique<testkit::Harness>(options);

@@ -20,13 +20,6 @@ using namespace engine;
 
 namespace playtest {
 
-std::string resourcesDir() {
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + "Resources/";
-}
-
 std::string animationShown(const ActionTimeline* timeline) {
     if (!timeline) return "";
     for (const AnimationInfo& info : timeline->getAnimationInfos()) {
@@ -37,7 +30,7 @@ std::string animationShown(const ActionTimeline* timeline) {
 
 void PlayScreenTest::SetUp() {
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
     harness = std::make_unique<testkit::Harness>(options);
     for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist", "ui.plist",

@@ -68,8 +68,6 @@ T* PlayScreenTest::runningLayer() const {
     return nullptr;
 }
 
-// The resource root of the build the tests run from.
-std::string resourcesDir();
 // The named animation whose range a timeline plays or last played; "" for none.
 std::string animationShown(const engine::ActionTimeline* timeline);
 

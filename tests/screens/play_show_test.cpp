@@ -396,7 +396,7 @@ TEST_F(PlayShowTest, ADisplayWithoutItsNodesIsLoggedAndTheRoundStillPlays) {
     std::string dir = harness->writablePath() + "override/";
     ::mkdir(dir.c_str(), 0755);
     std::ofstream(dir + "GameScene.csb") << R"({"version": 1, "root": {"name": "GameScene", "size": [800, 1280]}})";
-    FileUtils::getInstance()->setSearchPaths({dir, resourcesDir()});
+    FileUtils::getInstance()->setSearchPaths({dir, engine::testkit::Harness::resourcesDir()});
     openLevel(12);
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(harness->logged("\"GameScene.csb\" has no node \"lab_game_coin\""));

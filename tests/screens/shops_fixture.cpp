@@ -21,20 +21,11 @@ using namespace engine;
 
 namespace shopstest {
 
-std::string resourcesDir()
-{
-    const char* env = std::getenv("QUILL_BINARY_DIR");
-    std::string dir = env && *env ? env : ".";
-    if (dir.back() != '/')
-        dir += '/';
-    return dir + "Resources/";
-}
-
 void ShopsTest::SetUp()
 {
     purchase::resetEconomyState();
     testkit::HarnessOptions options;
-    options.resourceRoot = resourcesDir();
+    options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
     harness = std::make_unique<testkit::Harness>(options);
     host = std::make_shared<HostRecorder>();

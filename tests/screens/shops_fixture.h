@@ -14,8 +14,6 @@
 
 namespace shopstest {
 
-std::string resourcesDir();
-
 class ShopsTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -52,7 +52,7 @@ TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing)
         {"settings_dialog.png", [] { return SettingScene::scene(nullptr, true); },
          {"bt_setting_on_00", "bt_setting_on_01", "bt_setting_on_02", "bt_cancel"}},
     };
-    const std::string dir = resourcesDir() + "../screens/";
+    const std::string dir = engine::testkit::Harness::resourcesDir() + "../screens/";
     ::mkdir(dir.c_str(), 0755);
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.picture);

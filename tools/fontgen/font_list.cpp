@@ -92,8 +92,8 @@ bool glyphSet(const std::string& name, std::vector<uint32_t>& out) {
   return false;
 }
 
-std::vector<FontSpec> parseFontList(std::istream& in, const std::string& file) {
-  std::vector<FontSpec> specs;
+std::vector<FontRecipe> parseFontList(std::istream& in, const std::string& file) {
+  std::vector<FontRecipe> specs;
   std::set<std::string> names;
   std::string text;
   int lineNo = 0;
@@ -106,7 +106,7 @@ std::vector<FontSpec> parseFontList(std::istream& in, const std::string& file) {
     std::vector<std::string> tokens;
     if (!tokenize(text, tokens)) fail(file, lineNo, "unterminated quote");
 
-    FontSpec recipe;
+    FontRecipe recipe;
     recipe.line = lineNo;
     recipe.name = tokens[0];
     if (recipe.name.find('=') != std::string::npos)

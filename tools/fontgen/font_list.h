@@ -13,7 +13,7 @@ struct Rgba {
   uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
-struct FontSpec {
+struct FontRecipe {
   std::string name;       // output base name: <name>.fnt and <name>.png
   std::string fontFile;   // TrueType file, bare name or path
   int size = 0;           // pixel size handed to FreeType
@@ -31,7 +31,7 @@ class ListError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<FontSpec> parseFontList(std::istream& in, const std::string& fileName);
+std::vector<FontRecipe> parseFontList(std::istream& in, const std::string& fileName);
 
 // The named glyph sets; returns false for an unknown name.
 bool glyphSet(const std::string& name, std::vector<uint32_t>& out);

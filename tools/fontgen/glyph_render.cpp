@@ -73,7 +73,7 @@ float channel(uint8_t v) { return v / 255.0f; }
 
 }  // namespace
 
-RenderedFont renderFont(const FontSpec& recipe, const std::string& fontPath) {
+RenderedFont renderFont(const FontRecipe& recipe, const std::string& fontPath) {
   FreeType ft;
   FT_Face face = ft.open(fontPath);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(recipe.size)) != 0)

@@ -37,6 +37,6 @@ class RenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-RenderedFont renderFont(const FontSpec& recipe, const std::string& fontPath);
+RenderedFont renderFont(const FontRecipe& recipe, const std::string& fontPath);
 
 }  // namespace fontgen

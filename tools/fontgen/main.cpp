@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
       std::cerr << "fontgen: cannot open font list '" << listPath << "'\n";
       return 1;
     }
-    std::vector<fontgen::FontSpec> recipes = fontgen::parseFontList(in, listPath);
+    std::vector<fontgen::FontRecipe> recipes = fontgen::parseFontList(in, listPath);
 
-    for (const fontgen::FontSpec& recipe : recipes) {
+    for (const fontgen::FontRecipe& recipe : recipes) {
       const std::string where = listPath + ":" + std::to_string(recipe.line) + ": ";
       std::vector<std::string> candidates;
       if (recipe.fontFile.find('/') != std::string::npos) {

@@ -58,6 +58,8 @@ public:
     const std::string& writablePath() const { return _writable; }
     // The source tree (QUILL_SOURCE_DIR, else the working directory), ends with '/'.
     static std::string sourceDir();
+    // The build's Resources/ (QUILL_BINARY_DIR, else the working directory), ends with '/'.
+    static std::string resourcesDir();
 
 private:
     HarnessOptions _options;
