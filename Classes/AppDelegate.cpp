@@ -38,7 +38,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         director->setOpenGLView(view);
     }
 
-    // Bare file names are looked up in these folders, in this order.
+    // Bare file names are looked up in these folders, in this order ("altas" keeps its spelling:
+    // the game's files name it).
     std::vector<std::string> folders = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
     engine::FileUtils::getInstance()->setSearchResolutionsOrder(folders);
 

@@ -27,6 +27,7 @@ public:
 
     // Wired to no control: crediting here beside the host's answer would pay twice
     // (and by the other table, buyGoldNum).
+    // The spelling is kept: the game's interface names it so.
     void seltResultHandle(bool ok);
     void menuClickFacebookCallback(engine::Ref* sender);
     void menuClickTwitterCallback(engine::Ref* sender);

@@ -351,6 +351,7 @@ void GameScene::setupPropList() {
             if (box) box->setVisible(false);
             if (Sprite* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(propIconFrame(i));
             setLabel(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
+            // prices are truncated to whole coins, as players have always paid them
             setLabel(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
         } else {
             if (slot) slot->setVisible(false);
@@ -435,6 +436,7 @@ bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
         if (white && icon->getBoundingBox().containsPoint(p)) {
             const char* prop = kPropKeys[s - 1];
             int coins = purchaseAPI::getCoinsCounts("coins");
+            // prices are truncated to whole coins, as players have always paid them
             int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
             int stock = purchaseAPI::getPropsNub(prop);
             m_tool_index = s;
@@ -537,6 +539,7 @@ void GameScene::touchEnded(Touch* touch) {
         Box* b = KernelGame::m_boxArr[m_swap_target->row * KernelGame::kMaxSide + m_swap_target->col];
         if (a && b) {
             bool ok = board->swapBoxPos(a, b);
+            // a refused swap plays both sounds, as players have always heard it
             playSound("swap_ok.mp3");
             if (ok) {
                 if (TopGame* top = TopGame::getTopGame()) top->updateWhere();
@@ -581,6 +584,7 @@ void GameScene::dropBooster(const Vec2& world) {
     }
     if (hit) {
         int stock = purchaseAPI::getPropsNub(prop);
+        // prices are truncated to whole coins, as players have always paid them
         int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
         bool paid = false;
         if (stock > 0) {

@@ -21,8 +21,8 @@ namespace {
 
 const int kRootTag = 12345;
 
-// Prices are whole coins: the configured price truncated (the configuration check keeps
-// it far inside int; anything else counts as unaffordable).
+// Prices are whole coins: the configured price truncated, as players have always paid it (the
+// configuration check keeps it far inside int; anything else counts as unaffordable).
 int truncatedPrice(float price)
 {
     if (!(price > -2147483520.0f && price < 2147483520.0f))
@@ -121,6 +121,7 @@ void GetLifeScene::menuBuyLifeCallback(Ref* sender, int kind)
     if (coins < price) {
         m_covered = true;
         Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
+        // the host's reports have always counted a purchase that lacked the coins too
         MyJniHelper::gamePropUse(prop, 1, price);
         return;
     }

@@ -112,6 +112,7 @@ public:
     int fill(int row, int col, bool apply);
     bool isExistDown(int row, int col);
     bool canLeftRight(int row, int col);
+    // The spelling is kept: the game's interface names it so.
     int replare(int row, int col, int fromRow, int fromCol);
     int addNewBox(int row, int col);
     void runAllBoxAction();
@@ -138,6 +139,7 @@ public:
     // Dead board, reshuffle and idle hint.
     bool isNotRestartBox(Box* moved, Box* target, int type, bool show);
     bool isNotRestart(int type, int row, int col, int dRow, int dCol, bool show);
+    // The spelling is kept: the game's interface names it so.
     bool validationBoxs();
     void restart();
     void updateTip(float dt);
@@ -176,6 +178,7 @@ public:
     void showHeroTime();
 
     // Rules after a move.
+    // The spellings are kept: the game's interface names them so.
     bool hasClearItemAroud(int row, int col);
     void checkGreedLand(bool revalidate);
     void checkGreenLandBonus();

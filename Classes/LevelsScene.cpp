@@ -39,6 +39,7 @@ Vec2 begin_pos;
 
 namespace {
 
+// The odd name is kept: players' stored progress is under it.
 const char* const kCurrentLevelKey = "SD_CURR_LEVEL_1.0";
 
 // The map's stars are drawn at 0.2 of a 120-unit star; the shared star frame is
@@ -127,6 +128,7 @@ LevelsScene::~LevelsScene()
 
 int LevelsScene::shownCurrentLevel()
 {
+    // a finished game has 101 stored (kept: players' files hold it); the map shows level 100
     return std::min(Level::kLevels, std::max(1, StageFileUtils::getIntegerDataFromSD(kCurrentLevelKey, 1)));
 }
 

@@ -63,6 +63,7 @@ public:
     void menuAddGoldCallback(engine::Ref* sender);
     void menuMenuCallback(engine::Ref* sender);
     // Daily-reward window.
+    // The spelling is kept: the game's interface names it so.
     void showDailyReword();
     void menuClickCloseCallback(engine::Ref* sender);
     void menuClickHarvestCallback(engine::Ref* sender);
@@ -81,6 +82,7 @@ public:
     void showUnlock();
     void menuUnlockLevelCallback(engine::Ref* sender);
     void menuCancelUnlockCallback(engine::Ref* sender);
+    // The spelling is kept: the game's interface names it so.
     void disapperUnlock();
     void UnlockLevel();
     // Settings handlers and the settings drawer.

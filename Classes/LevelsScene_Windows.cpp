@@ -490,6 +490,7 @@ void LevelsScene::menuUnlockLevelCallback(Ref* sender) {
     if (!m_unlock_win || m_unlock_paid) return;
     click();
     press(sender);
+    // prices are truncated to whole coins, as players have always paid them
     int price = static_cast<int>(purchaseAPI::getPropPrice("UNLOCK_LEVEL"));
     if (purchaseAPI::getCoinsCounts("coins") < price) {
         Director::getInstance()->pushScene(TransitionFade::create(0.0f, BuyGoldScene::createScene()));

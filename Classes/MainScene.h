@@ -43,6 +43,7 @@ public:
     void menuClickVelkoCallback(engine::Ref* sender);
 
     void setupParticular();
+    // The spelling is kept: the game's interface names it so.
     void showDailyReword();
     void menuCloseDailyRewardCallback(engine::Ref* sender);
 

@@ -50,6 +50,7 @@ public:
 
 extern "C" {
 // Called by the host on its own thread.
+// "reponse" is the host's spelling: it calls the callback by this exported name.
 void Java_com_velko_BillingControl_reponseBuyResult(JNIEnv* env, jobject thiz, jstring productId, jboolean ok);
 void Java_com_velko_FacebookControl_shareBonus(JNIEnv* env, jobject thiz, jint coins);
 }

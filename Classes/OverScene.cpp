@@ -89,7 +89,8 @@ bool OverScene::init() {
     DialogKit::setNumber(Utils::seekNodeByName(success, "lab_level"), TopGame::m_level);
     DialogKit::onClick(root, "btn_close", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
 
-    // the largest count of the first target any round has reached, lost rounds too
+    // the largest count of the first target any round has reached, lost rounds too (the key's
+    // spelling is kept: players' stored files hold it)
     if (TopGame::m_scores && TopGame::m_target_num > 0) {
         int best = StageFileUtils::getIntegerDataFromSD("SD_BASTSCORE_1.0", 0);
         if (TopGame::m_scores[0] > best) StageFileUtils::saveIntegerDataToSD("SD_BASTSCORE_1.0", TopGame::m_scores[0]);

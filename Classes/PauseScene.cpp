@@ -190,6 +190,7 @@ void PauseScene::menuSettingCallback(Ref*) {
 }
 
 void PauseScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    // only code 7 closes it: the phone's back key (6) leaves it open, as players know it
     if (code == EventKeyboard::KeyCode::KEY_BACKSPACE) {
         closeDialog();
     } else if (static_cast<int>(code) == 18) {

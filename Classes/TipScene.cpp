@@ -217,6 +217,7 @@ void TipScene::menuToolCallback(Ref*, int slot) {
         m_prop_tick[0]->setVisible(false);
         return;
     }
+    // prices are truncated to whole coins, as players have always paid them
     int price = static_cast<int>(purchaseAPI::getPropPrice("ADD_TWO_MOVE"));
     if (coins < price) {
         openShop(BuyGoldScene::createScene());

@@ -189,6 +189,7 @@ void TopGame::menuBuy5StepsCallback(Ref* sender) {
     if (auto* button = dynamic_cast<Node*>(sender)) {
         if (ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, button->getScale())) button->runAction(press);
     }
+    // prices are truncated to whole coins, as players have always paid them
     int price = static_cast<int>(purchaseAPI::getPropPrice("ADD_FIVE_MOVE"));
     if (purchaseAPI::getCoinsCounts("coins") < price) {
         Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
@@ -201,6 +202,7 @@ void TopGame::menuBuy5StepsCallback(Ref* sender) {
         return;
     }
     m_offer_answered = true;
+    // reported as "ADD_FIVE_LIVES": the host's reports have always counted the five moves under that name
     MyJniHelper::gamePropUse("ADD_FIVE_LIVES", 1, price);
     Vec2 c = overlayCentre();
     RefPtr<TopGame> self = this;
@@ -270,9 +272,11 @@ ActionTimeline* TopGame::showTitle(const char* file) {
 
 void TopGame::toOverScene() {
     if (win) {
+        // odd key names ("_1_", "_1.0") kept: players' stored progress is under them
         char key[48];
         std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", m_level);
         if (m_star > StageFileUtils::getIntegerDataFromSD(key, 0)) StageFileUtils::saveIntegerDataToSD(key, m_star);
+        // winning level 100 stores 101: stored files of finished games hold it, the map clamps it
         if (m_level + 1 > StageFileUtils::getIntegerDataFromSD("SD_CURR_LEVEL_1.0", 1)) {
             StageFileUtils::saveIntegerDataToSD("SD_CURR_LEVEL_1.0", m_level + 1);
         }

@@ -25,6 +25,7 @@ const char kClickLevel[] = "SD_CLICK_LEVEL";
 const char kShareDay[] = "SD_LAST_SHARE_FACEBOOK_DAY";
 const char kShareMonth[] = "SD_LAST_SHARE_FACEBOOK_MONTH";
 const char kShareYear[] = "SD_LAST_SHARE_FACEBOOK_YEAR";
+// The keys keep their odd names ("_40", "_1.0"): players' stored settings are under them.
 const char kUnlockLevel[] = "SD_UNLOCK_LEVEL_40";
 const char kLife[] = "SD_LIFE_1.0";
 const char kGold[] = "SD_GOLD_1.0";

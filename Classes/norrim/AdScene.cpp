@@ -37,7 +37,8 @@ bool AdScene::init()
 
 void AdScene::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*)
 {
-    // The promotion closes on code 7 only; the menu key asks for one more promotion.
+    // The promotion closes on code 7 only (the phone's back key, 6, leaves it open, as players know
+    // it); the menu key asks for one more promotion.
     int key = static_cast<int>(code);
     if (key == 7)
         engine::Director::getInstance()->popScene();

@@ -291,6 +291,7 @@ void CoinShop::updateCoins(float)
 
 void CoinShop::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*)
 {
+    // only code 7 closes it: the phone's back key (6) leaves it open, as players know it
     if (static_cast<int>(code) == 7)
         close();
 }

@@ -31,6 +31,7 @@ public:
     // A new scene holding a shop (tag 1000) with its own copy of the tree; the screen is
     // built by initUI. The scene comes with one extra reference that belongs to the caller,
     // so a prepared shop survives being popped and can be shown again.
+    // The spelling is kept: the game's interface names it so.
     static engine::Scene* creatScene(const engine::ValueMap* tree, const std::string& coinKind);
     ENGINE_CREATE_FUNC(CoinShop)
     ~CoinShop() override;

@@ -25,6 +25,7 @@ struct PropDate {
 };
 
 // One day of the reward cycle; owned by the configuration, shared with the daily reward.
+// The spelling is kept: the game's interface names it so.
 struct DailyRewordData {
     std::string type;
     std::string kind;
@@ -50,6 +51,7 @@ public:
     // and false is returned (with a log line naming the reason).
     // The packaged file (`packaged`) is taken system by system: a system with a bad value stays
     // off and the others run; an installed update must pass whole.
+    // The spelling is kept: the game's interface names it so.
     bool LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath, bool packaged = false);
 
     void parseLifeSystemConf(const rapidjson::Value& section);
@@ -74,6 +76,7 @@ public:
     bool isSpinWheelActive() const { return _spinWheelActive; }
     // nullptr when "DirectlyShopStr" is "null".
     const char* isDirectlyIntoCoinShop() const { return _hasDirectlyShopStr ? _directlyShopStr.c_str() : nullptr; }
+    // The spelling is kept: the game's interface names it so.
     float getConfigVerison() const { return _version; }
     bool isFirstTimeLoginedToday() const { return _firstLoginToday; }
     // A configuration was taken (packaged or installed); false when both failed.

@@ -10,6 +10,7 @@ namespace purchase {
 
 // One reward per day on which the game is started, walking a configured cycle.
 // Also the payout path of every coin and prop credit of the facade.
+// The spelling is kept: the game's interface names it so.
 class DailyRewordSystem {
 public:
     // false (and a log line) when the list does not match the cycle or the cycle is below 1.

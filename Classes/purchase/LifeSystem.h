@@ -12,6 +12,7 @@ class LifeSystem : public engine::Node {
 public:
     // Creates the system and catches up over the time since the stored stamp. While a
     // system exists another is not made: the running one is returned as it is.
+    // The spelling is kept: the game's interface names it so.
     static LifeSystem* creatLifeSystem(int defaultMaxLives, int oneLifeTime);
     static LifeSystem* create();
     static LifeSystem* getInstance() { return _instance; }

@@ -9,6 +9,7 @@ namespace purchase {
 // bonus was taken. Nothing of it is stored.
 class OnlineCounting : public engine::Node {
 public:
+    // The spelling is kept: the game's interface names it so.
     static OnlineCounting* creatOnlineCounting();
     static OnlineCounting* create();
     static OnlineCounting* getInstance() { return _instance; }

@@ -11,6 +11,7 @@ namespace purchase {
 class StageFileUtils {
 public:
     // "" (and a log line) for a name longer than 100 bytes; that empty key is then used.
+    // The spelling is kept: the game's interface names it so.
     static std::string ecryptKey(const char* name);
     static void saveIntegerDataToSD(const char* name, int value);
     static int getIntegerDataFromSD(const char* name, int fallback);

@@ -33,6 +33,7 @@ public:
     // Never fails: the balance is floored at 0 (and held within the integer range).
     static void addCoins(const std::string& kind, int n);
     static std::vector<std::string> getCoinKindNames() { return _coinKindNames; }
+    // The spellings are kept: the game's interface names them so.
     static engine::Scene* creatCoinShop(const std::string& kind);
     static void addPurhcaseCoins(const std::string& purchaseKey);
     static std::string getSdKeyByKind(const std::string& kind);
@@ -50,6 +51,7 @@ public:
 class purchasebuy {
 public:
     static void buyProp(const std::string& purchaseKey);
+    // The spelling is kept: the game's interface names it so.
     static void sayPropSailResult(const std::string& purchaseKey, bool ok);
     static bool isPurchaseSuccess(bool& arrived);
 

@@ -13,6 +13,7 @@ class SpinWheel;
 // The rest of the game's only door into the economy (namespace purchase).
 // Main thread only, except rewardCoins, which the host may call from its own
 // thread: such calls are handed to the main thread's task queue.
+// The spellings (Reword, Creat, Nub, Sail, Verison) are kept: the game's interface names them so.
 class purchaseAPI {
 public:
     // Life cycle.
