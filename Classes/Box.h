@@ -109,13 +109,17 @@ public:
     virtual void setIgnore(bool v) { m_ignore = v; }
     virtual int getActionType() const { return m_actionType; }
     virtual void setActionType(int t) { m_actionType = t; }
+    // Unused: kept because the game's interface names it.
     virtual engine::Sprite* getBonusSprite() const { return m_bonusSprite; }
     virtual void setBonusSprite(engine::Sprite* s) { m_bonusSprite = s; }
+    // Unused: kept because the game's interface names it.
     virtual engine::Label* getBonusLabel() const { return m_bonusLabel; }
     virtual void setBonusLabel(engine::Label* l) { m_bonusLabel = l; }
     virtual bool getClearUpgrade() const { return m_clearUpgrade; }
     virtual void setClearUpgrade(bool v) { m_clearUpgrade = v; }
+    // Unused: kept because the game's interface names it.
     virtual int getFacialStatus() const { return m_facialStatus; }
+    // Unused: kept because the game's interface names it.
     virtual void setFacialStatus(int v) { m_facialStatus = v; }
     virtual int getClearNum() const { return m_clearNum; }
     virtual void setClearNum(int v) { m_clearNum = v; }
@@ -133,7 +137,9 @@ public:
     int getBombLeftMoves() const { return m_bonus; }
     void setBombLeftMoves(int n);
 
+    // Unused: kept because the game's interface names it.
     bool canClear() const { return m_boxType != BOX_TYPE_EGG; }
+    // Unused: kept because the game's interface names it.
     bool isRunningGameEffect() const { return false; }
 
     // The badge and its number are children: forget them whenever they leave.

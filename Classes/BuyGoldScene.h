@@ -28,8 +28,11 @@ public:
     // Wired to no control: crediting here beside the host's answer would pay twice
     // (and by the other table, buyGoldNum).
     // The spelling is kept: the game's interface names it so.
+    // Unused: kept because the game's interface names it.
     void seltResultHandle(bool ok);
+    // Unused: kept because the game's interface names it.
     void menuClickFacebookCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuClickTwitterCallback(engine::Ref* sender);
 
     static constexpr int kPacks = 5;

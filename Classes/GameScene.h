@@ -75,7 +75,9 @@ public:
     void setupPropList();
     void checkUnopenPropBox();
     void openPropBox(int i);
+    // Unused: kept because the game's interface names it.
     void shakePropList();
+    // Unused: kept because the game's interface names it.
     int* getPropList(int* p) { return p; }
 
     // Round presentation.
@@ -90,12 +92,17 @@ public:
     void updateGirl(float dt);
     void updateBattlePet(float dt);
     void updateFly(float dt);
+    // Unused: kept because the game's interface names it.
     void targetFinishHandle();
 
     // The booster pop-up (a child with tag 10000) and the online-time bonus panel.
+    // Unused: kept because the game's interface names it.
     void menuBuyCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuCloseTipCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuOnlineCloseCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuClickPropCallback(engine::Ref* sender);
 
     // Level background and sky pictures for a level and an hour ("" keeps the scene file's sky).

@@ -22,7 +22,9 @@ public:
     void menuBuyLifeCallback(engine::Ref* sender, int kind);
     void menuCloseCallback(engine::Ref* sender);
     // Wired to no control.
+    // Unused: kept because the game's interface names it.
     void menuInviteFriendCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void inviteFriendResultHandle(bool ok);
 
 private:

@@ -76,7 +76,9 @@ public:
     virtual void setRow(float v) { Row = v; }
     virtual float getCol() const { return Col; }
     virtual void setCol(float v) { Col = v; }
+    // Unused: kept because the game's interface names it.
     virtual float getZZorder() const { return ZZorder; }
+    // Unused: kept because the game's interface names it.
     virtual void setZZorder(float v) { ZZorder = v; }
 
     static KernelGame* getKernelGame() { return game; }
@@ -92,6 +94,7 @@ public:
         return inBoard(row, col) ? m_obsArr[row * kMaxSide + col] : nullptr;
     }
     bool isFull(int row, int col) const;
+    // Unused: kept because the game's interface names it.
     void initFrame();
 
     // Round start and board load.
@@ -104,7 +107,9 @@ public:
     bool dragonFruitWanted(int n);
     void selectToolBox(int row, int col, int tool);
     void clearSelectedBox();
+    // Unused: kept because the game's interface names it.
     void menuAddGoldCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void updateFacial(float dt) {}
 
     // Fill and drop.
@@ -116,15 +121,21 @@ public:
     int replare(int row, int col, int fromRow, int fromCol);
     int addNewBox(int row, int col);
     void runAllBoxAction();
+    // Unused: kept because the game's interface names it.
     int getObstacleCount(int) { return 0; }
+    // Unused: kept because the game's interface names it.
     int doDownBox(int row, int col, int dRow, int dCol);
+    // Unused: kept because the game's interface names it.
     void downBox(Box* box, int row, int col, int n);
+    // Unused: kept because the game's interface names it.
     void moveDownBox(int row, int col, int n);
 
     // The player's swap.
     bool swapBoxPos(Box* selected, Box* neighbour);
+    // Unused: kept because the game's interface names it.
     void setSpecialBox(Box* from, Box* to, int effectType);
-    // A sun effect tinted for a piece type, removing itself when done; nothing calls it.
+    // A sun effect tinted for a piece type, removing itself when done.
+    // Unused: kept because the game's interface names it.
     engine::ParticleSystem* setupParticular(int type);
 
     // Match detection and scoring.
@@ -134,6 +145,7 @@ public:
     bool validationItem(int row, int col, bool apply);
     void addEffectBonus(BoxContainer* cell);
     bool checkTargetType(int type);
+    // Unused: kept because the game's interface names it.
     void addScore(engine::Vec2 position, int points);
 
     // Dead board, reshuffle and idle hint.
@@ -151,6 +163,7 @@ public:
     bool isBusy();
     bool canShowResult();
     bool validationAll(bool& hatch);
+    // Unused: kept because the game's interface names it.
     void updateRemoveSpecialBox(float dt);
     // True while a move is still being resolved although the cascade may look idle:
     // a step pending, worms crawling or eating, booster or colour effects under way,
@@ -164,6 +177,7 @@ public:
     void clearBox(int row, int col);
     void clearAllBox();
     void openGreenLand(int n);
+    // Unused: kept because the game's interface names it.
     void clearObstacle(int row, int col, int kind);
 
     // Special pieces.
@@ -188,8 +202,11 @@ public:
     void AddGameScore(int points);
     void LockScreen();
     void UnLockScreen();
+    // Unused: kept because the game's interface names it.
     void resetPowerBarVal() { powerbar_score_cnt = 0; }
+    // Unused: kept because the game's interface names it.
     bool PowerBarFull() { return powerbar_score_cnt > 49; }
+    // Unused: kept because the game's interface names it.
     void showSunBonusEffect();
 
     // Worms.
@@ -203,13 +220,16 @@ public:
     void setToolZorder(int step, int row, int col);
     void setBoxZorder(int code, int row, int col);
     void initHelpRole(int tip);
+    // Unused: kept because the game's interface names it.
     engine::Node* getToolById(int tag) { return getChildByTag(tag); }
+    // Unused: kept because the game's interface names it.
     void initTool(int, engine::Vec2, std::string, int) {}
 
     // Boosters, potion, fertilizer and extra moves.
     void doTool(int tool, int row, int col);
     void usePotion(int row, int col);
     void useAdd2Moves();
+    // Unused: kept because the game's interface names it.
     void useFertilizer();
 
     // True once the board met something it cannot play (no map, no pieces to draw,

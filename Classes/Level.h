@@ -35,6 +35,7 @@ public:
     static Level** getLevels();
     // Level-data code to piece type; 0 for a code without one.
     static int TranslateType(int code);
+    // Unused: kept because the game's interface names it.
     int GetTargetSum() const;
 
     engine::Point pos;

@@ -39,6 +39,7 @@ public:
     // The map itself.
     void setupBgRunningCloud();
     void updateFly(float dt);
+    // Unused: kept because the game's interface names it.
     void startLevel(int level);
 
     // The carousel.
@@ -51,6 +52,7 @@ public:
     void enlargeIsland(int island);
     void restrictMapPosition();
     void locateAtLevel(int level);
+    // Unused: kept because the game's interface names it.
     void stopIslandMoving();
 
     // The heads-up display and its settings panel.
@@ -61,6 +63,7 @@ public:
     void menuClickExitCallback(engine::Ref* sender);
     void menuAddLifeCallback(engine::Ref* sender);
     void menuAddGoldCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMenuCallback(engine::Ref* sender);
     // Daily-reward window.
     // The spelling is kept: the game's interface names it so.
@@ -77,8 +80,10 @@ public:
     void showAdScene();
     void menuClickAdCallback(engine::Ref* sender, int index);
     void closeAdScene(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMoreCallback(engine::Ref* sender);
     // Unlock-level window.
+    // Unused: kept because the game's interface names it.
     void showUnlock();
     void menuUnlockLevelCallback(engine::Ref* sender);
     void menuCancelUnlockCallback(engine::Ref* sender);
@@ -93,8 +98,11 @@ public:
     void menuClickSettingArrow(engine::Ref* sender);
     void menuClickTwitter(engine::Ref* sender);
     void menuClickGooglePlus(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuClickShareToFacebook(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuClickShareToTwitter(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void setupSettingWin();
 
     static constexpr int kIslands = 6;

@@ -30,21 +30,35 @@ public:
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
+    // Unused: kept because the game's interface names it.
     void menuPlayCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMoreCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuRankCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuRateCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuFacebookCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMusicCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuSoundCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuHelpCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuLoginCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuLogoutCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuClickVelkoCallback(engine::Ref* sender);
 
+    // Unused: kept because the game's interface names it.
     void setupParticular();
     // The spelling is kept: the game's interface names it so.
+    // Unused: kept because the game's interface names it.
     void showDailyReword();
+    // Unused: kept because the game's interface names it.
     void menuCloseDailyRewardCallback(engine::Ref* sender);
 
     engine::Node* m_daily_win = nullptr;

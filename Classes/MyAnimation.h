@@ -76,6 +76,7 @@ public:
     // `scale` is the widget's resting scale; null for a number outside the table.
     static engine::ActionInterval* getAction(ACTION_TYPE type, float scale);
     static engine::Animate* box_an(int pieceType, int mode);
+    // Unused: kept because the game's interface names it.
     static engine::Animate* boxSelected();
 };
 

@@ -15,6 +15,7 @@ public:
     static const char* const coins_name[kCoinPacks];
     static const int coins_num[kCoinPacks];
 
+    // Unused: kept because the game's interface names it.
     static void gameStart();
     static void gameMore();
     static void gameRate();
@@ -39,7 +40,9 @@ public:
     static void sendEvent(std::string event);
     static void sendEvent(std::string event, int n);
     static void sendEvent(std::string event, std::string value);
+    // Unused: kept because the game's interface names it.
     static void sendEvent(std::string event, std::string value, int n);
+    // Unused: kept because the game's interface names it.
     static void sendEvent(std::string event, int a, int b);
     static void jumpToUrl(std::string url);
 

@@ -27,9 +27,13 @@ public:
     void menuRankCallback(engine::Ref* sender);
     void menuFacebookCallback(engine::Ref* sender);
     void menuReplayCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMenuCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuShareCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuRateCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuGoogleCallback(engine::Ref* sender);
 
     // Result dialogs opened since the program started; every third shows the full advert.

@@ -23,9 +23,13 @@ public:
     void menuMenuCallback(engine::Ref* sender);
     void menuClickMusic(engine::Ref* sender);
     void menuClickSound(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuMoreGameCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuNextCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuFacebookCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuSettingCallback(engine::Ref* sender);
 
     engine::Node* m_close_music = nullptr;

@@ -9,7 +9,9 @@ public:
     // Stored at once: the whole store is on disk when this returns.
     static void saveIntegerDataToSD(const char* key, int value);
     static int getIntegerDataFromSD(const char* key, int defaultValue);
+    // Unused: kept because the game's interface names it.
     static void saveStringDataToSD(const char* key, const char* value);
+    // Unused: kept because the game's interface names it.
     static std::string getStringDataFromSD(const char* key, const char* defaultValue);
 };
 

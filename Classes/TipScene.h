@@ -25,14 +25,18 @@ public:
     void menuGoogleCallback(engine::Ref* sender);
 
     // True when one of the level's targets is a chick or a sunflower bloom.
+    // Unused: kept because the game's interface names it.
     static bool canUseFertilizer();
+    // Unused: kept because the game's interface names it.
     void setFacebookGroup();
 
     // The booster offer: buy button pictures, two numbers it does not use, and the
     // pictures of the banner, the turning halo and the plate.
+    // Unused: kept because the game's interface names it.
     void clickTool(const char* buyNormal, const char* buyPressed, int, int, const char* banner, const char* booster,
                    const char* plate);
     // The lives pop-up: its panel, the buy button pictures, and a number it does not use.
+    // Unused: kept because the game's interface names it.
     void toolLives(const char* panel, const char* buyNormal, const char* buyPressed, float);
     void menuBuyCallback(engine::Ref* sender);
     void menuBuyLivesCallback(engine::Ref* sender);

@@ -40,13 +40,17 @@ public:
     void showHeroTime();
     void showBuyStep();
     void showFail();
+    // Unused: kept because the game's interface names it.
     void showWin();
     void toOverScene();
     void menuBuy5StepsCallback(engine::Ref* sender);
     void menuCloseTipCallback(engine::Ref* sender);
     void menuBuyGoldCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuCloseBuy5MovesCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuPauseCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void updatePowerBar(float dt) {}
 
     // Round state, filled by the level map and the level-start dialog.

@@ -28,16 +28,25 @@ public:
     static void hasShareBonusToday();
 
     static void setUnlockLevel(bool on);
+    // Unused: kept because the game's interface names it.
     static bool getUnlockLevel();
 
     // Counters no screen reads; cached, reloaded after any of their setters.
+    // Unused: kept because the game's interface names it.
     static int getLife();
+    // Unused: kept because the game's interface names it.
     static void setLife(int n);
+    // Unused: kept because the game's interface names it.
     static int getGold();
+    // Unused: kept because the game's interface names it.
     static void setGold(int n);
+    // Unused: kept because the game's interface names it.
     static int getMaxLife();
+    // Unused: kept because the game's interface names it.
     static void setMaxLife(int n);
+    // Unused: kept because the game's interface names it.
     static int getPropNum(PROP_TYPE type);
+    // Unused: kept because the game's interface names it.
     static void setPropNum(PROP_TYPE type, int n);
     static int getPropPrice(PROP_TYPE type);
     static void init();

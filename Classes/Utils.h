@@ -17,8 +17,10 @@ public:
     // Writes the encoding of `content` as `name` in the writable folder.
     static void encode(std::string content, std::string name);
     // Reads `source` through the resource lookup and encodes it as `name`.
+    // Unused: kept because the game's interface names it.
     static void encodeFile(std::string source, std::string name);
     // The characters of `text` in a random order.
+    // Unused: kept because the game's interface names it.
     static std::string massup(std::string text);
 
     // Depth first, pre-order, the root included; first match wins; null when none.

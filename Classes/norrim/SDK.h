@@ -91,6 +91,7 @@ public:
 
     // ---- promotion views ----
     void showBanner(engine::Node* node);
+    // Unused: kept because the game's interface names it.
     void hideBanner();
     void updateBanner(engine::Node* node, float dt);
     void updateBannerImage(engine::Node* node);
@@ -109,6 +110,7 @@ public:
     void menuIconCallback(engine::Ref* sender);
     void menuCloseCallback(engine::Ref* sender);
     void menuCancelCallback(engine::Ref* sender);
+    // Unused: kept because the game's interface names it.
     void menuExitCallback2(engine::Ref* sender);
 
     // ---- hooks for a mobile-ads network, the link opener and the impression report ----
@@ -116,6 +118,7 @@ public:
     void hideAdmobAd();
     bool showAdmobBanner();
     void hideAdmobBanner();
+    // Unused: kept because the game's interface names it.
     bool getNetState();
     void openURL(const std::string& link, const std::string& packageId, int kind);
     void reportInfo(const std::string& packageId, int kind);

@@ -32,6 +32,7 @@ public:
     // built by initUI. The scene comes with one extra reference that belongs to the caller,
     // so a prepared shop survives being popped and can be shown again.
     // The spelling is kept: the game's interface names it so.
+    // Unused: kept because the game's interface names it.
     static engine::Scene* creatScene(const engine::ValueMap* tree, const std::string& coinKind);
     ENGINE_CREATE_FUNC(CoinShop)
     ~CoinShop() override;

@@ -61,6 +61,7 @@ public:
     void parseSpinWheelConf(const rapidjson::Value& section);
 
     bool isLifeSystemActive() const { return _lifeActive; }
+    // Unused: kept because the game's interface names it.
     int getInitLives() const { return _initLives; }
     int getDefaultMaxLivesSpace() const { return _defaultMaxLives; }
     int getDefaultOneLifeTime() const { return _oneLifeTime; }

@@ -12,6 +12,7 @@ public:
     // The engine's wall clock as local time; logs "Call gettimeofday".
     static struct tm get_date_now();
     // Stored name of field 0 (year) to 5 (second); nullptr for any other index.
+    // Unused: kept because the game's interface names it.
     static const char* getSdKeyByIndex(int index);
     // The stored stamp in one process-wide record; a field never stored reads as now's.
     static struct tm* get_last_login_date();

@@ -21,6 +21,7 @@ public:
     // Drops the system without storing anything (tests).
     static void destroyInstance();
     // Stored name of index 0 to 5; nullptr for any other.
+    // Unused: kept because the game's interface names it.
     static const char* getSdKeyByIndex(int index);
 
     bool init() override;

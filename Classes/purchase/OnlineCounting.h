@@ -22,6 +22,7 @@ public:
     void stopOnlineCounting();
     void update(float dt) override;
     void getCurDisplayTime(int& minutes, int& seconds) const;
+    // Unused: kept because the game's interface names it.
     int getOnlineCounting() const { return _onlineCounting; }
     void resetOnlineCounting();
     bool hasOnceGotBonus() const { return _onceGotBonus; }

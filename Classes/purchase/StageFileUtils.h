@@ -17,7 +17,9 @@ public:
     static int getIntegerDataFromSD(const char* name, int fallback);
 
     // Plain text under a plain key.
+    // Unused: kept because the game's interface names it.
     static void saveStringDataToSD(const char* key, const std::string& text);
+    // Unused: kept because the game's interface names it.
     static std::string getStringDataFromSD(const char* key, const std::string& fallback);
 
     // The stored text of an integer (decimal, then base 64), and back (like atoi).

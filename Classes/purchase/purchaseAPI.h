@@ -43,6 +43,7 @@ public:
     static void rewardProps(std::string name, int n);
     static int getCoinsCounts(std::string kind);
     static std::vector<std::string> getCoinKindNames();
+    // Unused: kept because the game's interface names it.
     static engine::Scene* coinsShopCreat(std::string kind);
     static const char* isDirectlyIntoCoinShop();
     static std::vector<std::string> getPropKindNames();
@@ -56,8 +57,10 @@ public:
     static void sayPropSailResult(std::string purchaseKey, bool ok);
 
     // Online time.
+    // Unused: kept because the game's interface names it.
     static void getCurOnlineTime(int& minutes, int& seconds);
     static void resetOnlineTime();
+    // Unused: kept because the game's interface names it.
     static bool hasGetOnlineBonus();
 
     // Configuration and the lucky wheel.
