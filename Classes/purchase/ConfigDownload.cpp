@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/FileUtils.h"
@@ -80,14 +81,18 @@ void finish(Download& job, engine::network::HttpResponse* response)
     job.stopCounting();
     std::FILE* file = job.file;
     job.file = nullptr;
+    if (file == nullptr)
+        return;  // one completion a request; nothing to finish twice
     const std::string tmp = job.tmp();
     const std::vector<char>& body = *response->getResponseData();
     const long code = response->getResponseCode();
     const bool transferred = response->isSucceed() && code == 200;
     bool writeError = false;
-    if (transferred && !body.empty())
-        writeError = std::fwrite(body.data(), 1, body.size(), file) != body.size();
-    writeError = std::ferror(file) != 0 || writeError;
+    if (transferred) {
+        writeError = !body.empty() && std::fwrite(body.data(), 1, body.size(), file) != body.size();
+        // On disk before the rename, so the name never stands for a file still in the cache.
+        writeError = writeError || std::fflush(file) != 0 || std::ferror(file) != 0 || ::fsync(::fileno(file)) != 0;
+    }
     const bool closeError = std::fclose(file) != 0;
     if (!transferred || writeError || closeError) {
         std::remove(tmp.c_str());
