@@ -9,9 +9,7 @@
 #include "Utils.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
-#ifdef QUILL_SCREENS_SDL
 #include "engine/sdl/Offscreen.h"
-#endif
 #include "engine/EventDispatcher.h"
 #include "engine/ui/Widget.h"
 #include "purchase/purchaseAPI.h"
@@ -119,7 +117,6 @@ TEST_F(PlayRoundTest, AFirstIslandRoundIsPlayedByTouchesToItsResult) {
     EXPECT_GT(move, 0);
 }
 
-#ifdef QUILL_SCREENS_SDL
 TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
     sdl::OffscreenRenderer offscreen;
     ASSERT_TRUE(offscreen.isValid());
@@ -167,4 +164,3 @@ TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
         for (int x = 0; x < w; x += 8) black += dark(x, y);
     EXPECT_LT(black, (w / 8) * (h / 8) / 50);
 }
-#endif
