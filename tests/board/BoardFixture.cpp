@@ -11,6 +11,7 @@
 #include "RoundState.h"
 #include "StageFileUtils.h"
 #include "Utils.h"
+#include "content/needs_list.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
@@ -30,16 +31,14 @@ std::vector<std::string> resourceFolders() {
 }
 
 void addStandInFrames() {
-    std::ifstream in(testkit::Harness::sourceDir() + "content/art/frames-wanted.txt");
-    ASSERT_TRUE(in.good()) << "content/art/frames-wanted.txt";
+    const std::vector<std::string> names = needs::names(needs::Kind::Frame);
+    ASSERT_FALSE(names.empty()) << "no frame names in the needs list";
     // one texture; each frame its own rectangle, so a test can tell which frame a sprite shows
     RefPtr<Texture2D> texture = Texture2D::create(1024, 78);
-    std::string line;
     int index = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& name : names) {
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(static_cast<float>(index++), 0, 78, 78));
-        SpriteFrameCache::getInstance()->addSpriteFrame(frame, line);
+        SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
     }
 }
 
