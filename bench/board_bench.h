@@ -44,14 +44,14 @@ public:
                 BoxContainer* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 if (dead) {
                     place(r, c, 1 + (2 * r + c) % 5);
                 } else {
                     do {
-                        KernelGame::m_boxArr[r * 20 + c] = Box::createRandomBox(r, c, show, 5);
+                        KernelGame::boxAt(r, c) = Box::createRandomBox(r, c, show, 5);
                     } while (board->validationItem(r, c, false));
-                    board->addChild(KernelGame::m_boxArr[r * 20 + c]);
+                    board->addChild(KernelGame::boxAt(r, c));
                 }
             }
         }
@@ -63,7 +63,7 @@ public:
     }
     void place(int r, int c, int type) {
         Box* box = Box::createBox(r, c, type);
-        KernelGame::m_boxArr[r * 20 + c] = box;
+        KernelGame::boxAt(r, c) = box;
         board->addChild(box);
     }
 

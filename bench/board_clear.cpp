@@ -80,10 +80,10 @@ public:
         KernelGame::m_bonus_box.clear();
     }
     void place(int r, int c, int type) {
-        if (Box* old = KernelGame::m_boxArr[r * 20 + c]) old->removeFromParent();
+        if (Box* old = KernelGame::boxAt(r, c)) old->removeFromParent();
         Box* box = Box::createBox(r, c, type);
         box->setPosition(board->getPoint(r, c));
-        KernelGame::m_boxArr[r * 20 + c] = box;
+        KernelGame::boxAt(r, c) = box;
         board->addChild(box, 300);
     }
     // A board without a match, a line of five one swap away, a colour special armed
@@ -98,14 +98,14 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 place(r, c, 1 + (2 * r + c) % 5);
             }
         }
         for (int c : {2, 3, 5, 6}) place(4, c, 3);
         place(4, 4, 2);
         place(5, 4, 3);
-        BoxContainer* armed = KernelGame::m_obsArr[4 * 20 + 2];
+        BoxContainer* armed = KernelGame::cellAt(4, 2);
         armed->effectsBox(EFFECT_COLOR_ARMED, 3);
         board->addChild(armed->getEffect(), 2);
         // the board must start without a match
@@ -141,7 +141,7 @@ void BM_MoveWithFiveInALine(benchmark::State& state) {
         round.harness->clearLogs();  // the test kit keeps every log line; not the game's cost
         state.ResumeTiming();
         KernelGame* board = round.board;
-        if (!board->swapBoxPos(KernelGame::m_boxArr[5 * 20 + 4], KernelGame::m_boxArr[4 * 20 + 4])) {
+        if (!board->swapBoxPos(KernelGame::boxAt(5, 4), KernelGame::boxAt(4, 4))) {
             state.SkipWithError("the swap did not stand");
             break;
         }

@@ -68,12 +68,12 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 do {
-                    if (Box* old = KernelGame::m_boxArr[r * 20 + c]) old->removeFromParent();
+                    if (Box* old = KernelGame::boxAt(r, c)) old->removeFromParent();
                     Box* box = Box::createRandomBox(r, c, show, 5);
                     box->setPosition(board->getPoint(r, c));
-                    KernelGame::m_boxArr[r * 20 + c] = box;
+                    KernelGame::boxAt(r, c) = box;
                     board->addChild(box, 300);
                 } while (board->validationItem(r, c, false));
             }
