@@ -2,7 +2,7 @@
 // pictures (written beside the build for people to look at), with nothing missing.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_OFFSCREEN
+#ifdef QUILL_SCREENS_SDL
 
 #include <sys/stat.h>
 
