@@ -439,8 +439,10 @@ bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
             int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
             int stock = purchaseAPI::getPropsNub(prop);
             m_tool_index = s;
-            bool refused = (s <= 5 && !UserInfo::getHasShowPropHelp(static_cast<PROP_TYPE>(s - 1))) ||
-                           (s == 5 && !(top && top->m_has_sunflower)) || (s == 4 && !(top && top->m_has_egg));
+            PROP_TYPE type = static_cast<PROP_TYPE>(s - 1);
+            bool refused = (type <= PROP_KETTLE && !UserInfo::getHasShowPropHelp(type)) ||
+                           (type == PROP_KETTLE && !(top && top->m_has_sunflower)) ||
+                           (type == PROP_NEST && !(top && top->m_has_egg));
             if (refused) {
                 m_tool_index = 0;
             } else if (stock < 1 && coins < price) {
