@@ -54,14 +54,14 @@ public:
                 BoxContainer* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 if (dead) {
                     place(r, c, 1 + (2 * r + c) % 5);
                 } else {
                     do {
-                        KernelGame::m_boxArr[r * 20 + c] = Box::createRandomBox(r, c, show, 5);
+                        KernelGame::boxAt(r, c) = Box::createRandomBox(r, c, show, 5);
                     } while (board->validationItem(r, c, false));
-                    board->addChild(KernelGame::m_boxArr[r * 20 + c]);
+                    board->addChild(KernelGame::boxAt(r, c));
                 }
             }
         }
@@ -73,7 +73,7 @@ public:
     }
     void place(int r, int c, int type) {
         Box* box = Box::createBox(r, c, type);
-        KernelGame::m_boxArr[r * 20 + c] = box;
+        KernelGame::boxAt(r, c) = box;
         board->addChild(box);
     }
 
@@ -122,9 +122,9 @@ public:
     }
     // A piece of `box` (made by the caller) at (r, c), in the place of the one there.
     void put(int r, int c, Box* box) {
-        if (Box* old = KernelGame::m_boxArr[r * 20 + c]) old->removeFromParent();
+        if (Box* old = KernelGame::boxAt(r, c)) old->removeFromParent();
         box->setPosition(board->getPoint(r, c));
-        KernelGame::m_boxArr[r * 20 + c] = box;
+        KernelGame::boxAt(r, c) = box;
         board->addChild(box, 300);
     }
 

@@ -50,14 +50,14 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 place(r, c, 1 + (2 * r + c) % 5);
             }
         }
         for (int c : {2, 3, 5, 6}) place(4, c, 3);
         place(4, 4, 2);
         place(5, 4, 3);
-        BoxContainer* armed = KernelGame::m_obsArr[4 * 20 + 2];
+        BoxContainer* armed = KernelGame::cellAt(4, 2);
         armed->effectsBox(EFFECT_COLOR_ARMED, 3);
         board->addChild(armed->getEffect(), 2);
         // the board must start without a match
@@ -86,7 +86,7 @@ void BM_MoveWithFiveInALine(benchmark::State& state) {
         round.harness->clearLogs();  // the test kit keeps every log line; not the game's cost
         state.ResumeTiming();
         KernelGame* board = round.board;
-        if (!board->swapBoxPos(KernelGame::m_boxArr[5 * 20 + 4], KernelGame::m_boxArr[4 * 20 + 4])) {
+        if (!board->swapBoxPos(KernelGame::boxAt(5, 4), KernelGame::boxAt(4, 4))) {
             state.SkipWithError("the swap did not stand");
             break;
         }

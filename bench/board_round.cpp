@@ -35,7 +35,7 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 do {
                     put(r, c, Box::createRandomBox(r, c, show, 5));
                 } while (board->validationItem(r, c, false));

@@ -24,15 +24,15 @@ class PlayRoundTest : public PlayScreenTest {
 protected:
     void exchange(Box* a, Box* b) {
         int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        KernelGame::m_boxArr[ar * 20 + ac] = b;
-        KernelGame::m_boxArr[br * 20 + bc] = a;
+        KernelGame::boxAt(ar, ac) = b;
+        KernelGame::boxAt(br, bc) = a;
         a->setRow(br);
         a->setCol(bc);
         b->setRow(ar);
         b->setCol(ac);
     }
     bool movable(Box* b) const {
-        BoxContainer* cell = KernelGame::m_obsArr[b->getRow() * 20 + b->getCol()];
+        BoxContainer* cell = KernelGame::cellAt(b->getRow(), b->getCol());
         return cell && cell->canMove();
     }
     // A standing swap, preferring one that credits a target still open.
