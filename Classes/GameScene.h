@@ -95,7 +95,7 @@ public:
     // Unused: kept because the game's interface names it.
     void targetFinishHandle();
 
-    // The booster pop-up (a child with tag 10000) and the online-time bonus panel.
+    // The booster pop-up (a child tagged tags::kPopup) and the online-time bonus panel.
     // Unused: kept because the game's interface names it.
     void menuBuyCallback(engine::Ref* sender);
     // Unused: kept because the game's interface names it.
