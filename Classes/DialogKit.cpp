@@ -1,7 +1,7 @@
-#include "DialogKit.h"
 
 #include <cstdio>
 
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "Utils.h"
@@ -33,14 +33,15 @@ void pressButton(engine::Ref* sender) {
     if (engine::ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, node->getScale())) node->runAction(press);
 }
 
-bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog) {
+engine::ui::Widget* onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler,
+                            const char* screen) {
     auto* widget = dynamic_cast<engine::ui::Widget*>(Utils::seekNodeByName(root, name));
     if (!widget) {
-        engine::log("%s: no button \"%s\" in its scene file", dialog, name);
-        return false;
+        engine::log("%s: the scene file has no button \"%s\"", screen, name);
+        return nullptr;
     }
     widget->addClickEventListener(std::move(handler));
-    return true;
+    return widget;
 }
 
 void setText(engine::Node* label, const std::string& text) {

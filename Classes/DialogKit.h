@@ -7,10 +7,13 @@
 namespace engine {
 class Node;
 class Ref;
+namespace ui {
+class Widget;
+}
 }
 
-// Small pieces the dialogs around a round share: the level background, the click
-// sound, the press animation and the wiring of scene-file buttons.
+// Small pieces the screens share: the level background, the effect and click sounds,
+// the press animation and the wiring of scene-file buttons.
 namespace DialogKit {
 
 // The level background of a level; levels outside 1 to 100 take the nearest island's.
@@ -23,9 +26,10 @@ void playClick();
 // The press animation on a tapped widget, around its current scale.
 void pressButton(engine::Ref* sender);
 
-// Wires a click handler to the widget of that name under root; false (logged with the
-// dialog's name) when there is none.
-bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog);
+// Wires a click handler to the widget of that name under root; null (logged with the
+// screen's name) when there is none.
+engine::ui::Widget* onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler,
+                            const char* screen);
 
 // Sets a bitmap-font text widget; nothing when the node is no such widget.
 void setText(engine::Node* label, const std::string& text);

@@ -8,6 +8,8 @@
 #include "Box.h"
 #include "BoxContainer.h"
 #include "BuyGoldScene.h"
+#include "CommonFunc.h"
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
@@ -44,10 +46,6 @@ namespace {
 
 const Color3B kWhite(255, 255, 255);
 
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
-
 void setLabel(ui::TextBMFont* label, int value) {
     if (!label) return;
     char text[16];
@@ -70,12 +68,6 @@ T* needAs(Node* root, const char* name) {
     return typed;
 }
 
-void pressButton(Ref* sender) {
-    if (Node* widget = dynamic_cast<Node*>(sender)) {
-        widget->runAction(MyAnimation::getAction(ACTION_PRESS, widget->getScaleX()));
-    }
-}
-
 }  // namespace
 
 std::string targetIconFrame(int type) {
@@ -91,14 +83,7 @@ std::string targetIconFrame(int type) {
     }
 }
 
-const char* GameScene::levelBackground(int level) {
-    // levels outside the map's range take the nearest island's picture
-    if (level <= 20) return "bg_m1.jpg";
-    if (level <= 50) return "bg_m2.jpg";
-    if (level <= 70) return "bg_m3.jpg";
-    if (level <= 85) return "bg_m4.jpg";
-    return "bg_m5.jpg";
-}
+const char* GameScene::levelBackground(int level) { return DialogKit::levelBackgroundName(level); }
 
 const char* GameScene::skyPicture(int hour) {
     if (hour >= 1 && hour <= 6) return "game_bg_1.jpg";
@@ -278,7 +263,7 @@ bool GameScene::init() {
         if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
     }
 
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect("start1.mp3");
+    DialogKit::playEffect("start1.mp3");
     if (KernelGame::music_on) {
         Audio::getInstance()->playBackgroundMusic(TopGame::m_battle ? "boss_bgm.mp3" : "bgm.mp3", true);
     }
@@ -302,21 +287,14 @@ void GameScene::onKeyReleased(EventKeyboard::KeyCode, Event*) {
 void GameScene::menuAddGoldCallback(Ref*) {
     KernelGame* board = KernelGame::getKernelGame();
     if (board && board->getH1BgZorder() != -1) return;
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
 }
 
 void GameScene::menuPauseCallback(Ref* sender) {
-    playSound("btn_click.mp3");
-    pressButton(sender);
-    Size size = Director::getInstance()->getVisibleSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (texture) {
-        texture->begin();
-        if (getParent()) getParent()->visit();
-        texture->end();
-    }
-    Director::getInstance()->pushScene(PauseScene::scene(texture, true));
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
+    Director::getInstance()->pushScene(PauseScene::scene(CommonFunc::screenshot(getParent()), true));
 }
 
 // ---- booster bar ----
@@ -537,11 +515,11 @@ void GameScene::touchEnded(Touch* touch) {
         Box* b = KernelGame::m_boxArr[m_swap_target->row * KernelGame::kMaxSide + m_swap_target->col];
         if (a && b) {
             bool ok = board->swapBoxPos(a, b);
-            playSound("swap_ok.mp3");
+            DialogKit::playEffect("swap_ok.mp3");
             if (ok) {
                 if (TopGame* top = TopGame::getTopGame()) top->updateWhere();
             } else {
-                playSound("swap_no.mp3");
+                DialogKit::playEffect("swap_no.mp3");
             }
         }
         m_select_cell.reset();

@@ -252,12 +252,8 @@ void KernelGame::restart() {
                 }
             }
             RefPtr<Box> q = m_boxArr[row * kMaxSide + col];
-            p->setRow(row);
-            p->setCol(col);
-            q->setRow(i);
-            q->setCol(j);
-            m_boxArr[row * kMaxSide + col] = p;
-            m_boxArr[i * kMaxSide + j] = q;
+            placeBox(p, row, col);
+            placeBox(q, i, j);
         }
     }
     for (int r = 0; r < rows; ++r) {

@@ -1,5 +1,6 @@
 #include "PauseScene.h"
 
+#include "CommonFunc.h"
 #include "DialogKit.h"
 #include "KernelGame.h"
 #include "LevelsScene.h"
@@ -180,12 +181,8 @@ void PauseScene::menuFacebookCallback(Ref*) {
 
 void PauseScene::menuSettingCallback(Ref*) {
     DialogKit::playClick();
-    Size size = Director::getInstance()->getVisibleSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    RenderTexture* texture = CommonFunc::screenshot(getParent());
     if (!texture) return;
-    texture->begin();
-    if (getParent()) getParent()->visit();
-    texture->end();
     Director::getInstance()->pushScene(SettingScene::scene(texture, true));
 }
 
