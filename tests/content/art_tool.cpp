@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/art_support.h"
+#include "content/scratch_dir.h"
 
 namespace {
 
@@ -17,17 +18,9 @@ namespace fs = std::filesystem;
 
 #ifdef QUILL_ARTGEN_EXE
 
-class ArtTool : public ::testing::Test {
+class ArtTool : public content_test::ScratchDirTest<fs::path> {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "artgen-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  ArtTool() : ScratchDirTest("artgen-test-") {}
 
   std::string write(const std::string& name, const std::string& text) {
     std::string path = (dir_ / name).string();
@@ -47,7 +40,6 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path dir_;
   std::string out_;
 };
 

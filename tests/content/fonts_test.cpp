@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "content/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -227,15 +229,14 @@ struct ToolResult {
   std::string output;
 };
 
-class FontGenTool : public ::testing::Test {
+class FontGenTool : public content_test::ScratchDirTest<fs::path> {
  protected:
+  FontGenTool() : ScratchDirTest("quill_fontgen_") {}
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quill_fontgen_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directory(dir_ / "out");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   ToolResult fontgen(const std::string& list) {
     {
@@ -251,8 +252,6 @@ class FontGenTool : public ::testing::Test {
     text << in.rdbuf();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
   }
-
-  fs::path dir_;
 };
 
 constexpr const char* kGood = "good font=DejaVuSans.ttf size=16 glyphs=numbers fill=#ffffff\n";

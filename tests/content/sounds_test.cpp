@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "content/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,14 +157,9 @@ struct ToolResult {
   std::string output;
 };
 
-class SoundGenTool : public ::testing::Test {
+class SoundGenTool : public content_test::ScratchDirTest<fs::path> {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quill_soundgen_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  SoundGenTool() : ScratchDirTest("quill_soundgen_") {}
 
   ToolResult soundgen(const std::string& args) {
     const fs::path log = dir_ / "log.txt";
@@ -193,8 +190,6 @@ class SoundGenTool : public ::testing::Test {
     for (size_t i = 44; i + 1 < d.size(); i += 2) pcm.push_back(int16_t(d[i] | (d[i + 1] << 8)));
     return pcm;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SoundGenTool, RejectsABadRecipeNamingItsLine) {

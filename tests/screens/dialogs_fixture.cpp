@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Transition.h"
+#include "engine/ui/TextBMFont.h"
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
 
@@ -144,6 +145,11 @@ void DialogsTest::setCoins(int coins) {
     int now = purchaseAPI::getCoinsCounts("coins");
     if (now > coins) purchaseAPI::costCoins("coins", now - coins);
     if (now < coins) purchaseAPI::rewardCoins("coins", coins - now);
+}
+
+std::string text(Node* node) {
+    auto* label = dynamic_cast<ui::TextBMFont*>(node);
+    return label ? label->getString() : "<no label>";
 }
 
 }  // namespace dialogs_test
