@@ -19,6 +19,7 @@
 #include "purchase/StageFileUtils.h"
 #include "purchase/VirtualCoinSystem.h"
 #include "purchase/purchaseAPI.h"
+#include "screens/screens_support.h"
 
 using namespace engine;
 
@@ -28,9 +29,7 @@ using engine::testkit::localMoment;
 
 void MapTest::SetUp() {
     purchase::resetEconomyState();
-    testkit::HarnessOptions options;
-    options.resourceRoot = engine::testkit::Harness::resourcesDir();
-    options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+    testkit::HarnessOptions options = screens_support::gameResources();
     options.echoLog = std::getenv("MAP_ECHO") != nullptr;
     harness = std::make_unique<testkit::Harness>(options);
     now = std::make_shared<std::atomic<time_t>>(localMoment(2024, 3, 15, 12, 0, 0));
@@ -38,9 +37,7 @@ void MapTest::SetUp() {
     setWallClock([clock]() { return clock->load(); });
     host = std::make_shared<HostRecorder>();
     HostBridge::setHost(host);
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
-                              "ui.plist", "UiSmall1.plist"})
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    screens_support::addGameSheets();
     KernelGame::sound_on = true;
     KernelGame::music_on = true;
     UserInfo::hasInit = false;  // its cache belongs to the last test's store
@@ -109,12 +106,7 @@ void MapTest::setCoins(int n) {
     purchase::StageFileUtils::saveIntegerDataToSD(purchase::VirtualCoinSystem::getSdKeyByKind("coins").c_str(), n);
 }
 
-std::vector<RecordedCall> MapTest::callsTo(const std::string& method) {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : host->calls())
-        if (c.method == method) out.push_back(c);
-    return out;
-}
+std::vector<RecordedCall> MapTest::callsTo(const std::string& method) { return host->callsTo(method); }
 
 size_t MapTest::effectsPlayed(const std::string& file) const {
     size_t n = 0;
