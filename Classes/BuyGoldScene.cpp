@@ -36,7 +36,7 @@ bool BuyGoldScene::init()
     setName("BuyGoldScene");
     shop::loadSheet();
     // The first island's picture behind the shop, whatever the level.
-    shop::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
+    DialogKit::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
 
     Node* root = shop::loadPanel("BuyGoldScene.csb", "buy_cion_bg");
     if (!root) {

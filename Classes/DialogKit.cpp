@@ -7,7 +7,12 @@
 #include "Utils.h"
 #include "engine/ActionInterval.h"
 #include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 
@@ -19,6 +24,29 @@ const char* levelBackgroundName(int level) {
     if (level <= 70) return "bg_m3.jpg";
     if (level <= 85) return "bg_m4.jpg";
     return "bg_m5.jpg";
+}
+
+void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z) {
+    engine::Sprite* bg = engine::Sprite::create(picture);
+    if (!bg) return;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size size = director->getVisibleSize();
+    bg->setPosition(director->getVisibleOrigin() + engine::Vec2(size.width / 2, size.height / 2));
+    bg->setColor(engine::Color3B(66, 66, 66));
+    bg->setScale(scale);
+    layer->addChild(bg, z);
+}
+
+void addSnapshot(engine::Scene* scene, engine::RenderTexture* snapshot, bool flip) {
+    engine::Sprite* picture = snapshot && snapshot->getTexture()
+                                  ? engine::Sprite::createWithTexture(snapshot->getTexture())
+                                  : nullptr;
+    if (!picture) picture = engine::Sprite::create();
+    engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    picture->setPosition(size.width / 2, size.height / 2);
+    picture->setFlippedY(flip);
+    picture->setColor(engine::Color3B(66, 66, 66));
+    scene->addChild(picture);
 }
 
 void playEffect(const char* file) {

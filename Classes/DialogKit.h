@@ -5,8 +5,11 @@
 #include <string>
 
 namespace engine {
+class Layer;
 class Node;
 class Ref;
+class RenderTexture;
+class Scene;
 namespace ui {
 class Widget;
 }
@@ -18,6 +21,13 @@ namespace DialogKit {
 
 // The level background of a level; levels outside 1 to 100 take the nearest island's.
 const char* levelBackgroundName(int level);
+
+// The darkened (66, 66, 66) picture behind a dialog, centred on the visible area.
+void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z);
+
+// The darkened (66, 66, 66) snapshot of the covered screen, centred in `scene` and flipped
+// vertically when `flip`; an empty sprite stands in when there is no snapshot.
+void addSnapshot(engine::Scene* scene, engine::RenderTexture* snapshot, bool flip);
 
 // "btn_click.mp3" (or any effect) when sound is on.
 void playEffect(const char* file);

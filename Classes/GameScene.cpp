@@ -46,13 +46,6 @@ namespace {
 
 const Color3B kWhite(255, 255, 255);
 
-void setLabel(ui::TextBMFont* label, int value) {
-    if (!label) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    label->setString(text);
-}
-
 // A node the screen needs from its scene file; a missing one is logged, not followed.
 Node* need(Node* root, const char* name) {
     Node* node = Utils::seekNodeByName(root, name);
@@ -185,7 +178,7 @@ bool GameScene::init() {
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     m_coin_label = needAs<ui::TextBMFont>(root, "lab_game_coin");
-    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    DialogKit::setNumber(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
     m_targets_objs = need(root, "targets_objs");
 
     if (TopGame::m_battle) {
@@ -276,7 +269,7 @@ bool GameScene::init() {
 }
 
 void GameScene::update(float) {
-    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    DialogKit::setNumber(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
     setupPropList();
 }
 
@@ -328,8 +321,8 @@ void GameScene::setupPropList() {
             if (slot) slot->setVisible(true);
             if (box) box->setVisible(false);
             if (Sprite* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(propIconFrame(i));
-            setLabel(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
-            setLabel(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
+            DialogKit::setNumber(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
+            DialogKit::setNumber(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
         } else {
             if (slot) slot->setVisible(false);
             if (box) box->setVisible(true);

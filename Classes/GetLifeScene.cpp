@@ -43,7 +43,7 @@ bool GetLifeScene::init()
         return false;
     setName("GetLifeScene");
     shop::loadSheet();
-    shop::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
+    DialogKit::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
 
     Node* root = shop::loadPanel("BuyLifeScene.csb", "buy_life_bg");
     if (!root) {

@@ -43,14 +43,10 @@ Node* hudNode(Node* root, const char* name) {
     return node;
 }
 
-void setText(Node* node, const char* text) {
-    if (auto* label = dynamic_cast<ui::TextBMFont*>(node)) label->setString(text);
-}
-
 void setNumber(Node* node, const char* format, int value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
-    setText(node, text);
+    DialogKit::setText(node, text);
 }
 
 void bind(Node* node, std::function<void(Ref*)> handler) {
@@ -70,7 +66,7 @@ void showSwitch(Node* root, const char* overlay, const char* label, bool on, con
     if (close) close->setVisible(!on);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%s", on ? onText : offText);
-    setText(text, buffer);
+    DialogKit::setText(text, buffer);
 }
 
 }  // namespace
@@ -153,7 +149,7 @@ void LevelsScene::refreshHud() {
     purchaseAPI::getCurDisplayTime(minutes, seconds);
     char time[32];
     std::snprintf(time, sizeof time, "%d:%d", minutes, seconds);
-    setText(m_txt_time, time);
+    DialogKit::setText(m_txt_time, time);
     setNumber(m_txt_gold, "%d", purchaseAPI::getCoinsCounts("coins"));
 }
 

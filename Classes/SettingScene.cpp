@@ -35,14 +35,7 @@ void show(ui::Widget* on, ui::Widget* off, bool isOn)
 Scene* SettingScene::scene(RenderTexture* snapshot, bool flip)
 {
     Scene* scene = Scene::create();
-    Sprite* picture = snapshot && snapshot->getTexture() ? Sprite::createWithTexture(snapshot->getTexture()) : nullptr;
-    if (!picture)
-        picture = Sprite::create();
-    Size size = Director::getInstance()->getVisibleSize();
-    picture->setPosition(size.width / 2, size.height / 2);
-    picture->setFlippedY(flip);
-    picture->setColor(Color3B(66, 66, 66));
-    scene->addChild(picture);
+    DialogKit::addSnapshot(scene, snapshot, flip);
     if (SettingScene* layer = SettingScene::create())
         scene->addChild(layer);
     return scene;
@@ -60,7 +53,7 @@ bool SettingScene::init()
     setName("SettingScene");
     shop::loadSheet();
     int z = 1000;
-    shop::addBackdrop(this, levelBackground(TopGame::m_level), VisibleRect::getScale(), z);
+    DialogKit::addBackdrop(this, levelBackground(TopGame::m_level), VisibleRect::getScale(), z);
     ++z;
 
     Node* root = shop::loadPanel("SettingScene.csb", "setting_bg");

@@ -7,8 +7,6 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
-#include "engine/Layer.h"
-#include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/scenefile/SceneFile.h"
 
@@ -28,17 +26,6 @@ engine::Vec2 visibleCentre()
 void loadSheet()
 {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("shops.plist");
-}
-
-void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z)
-{
-    engine::Sprite* bg = engine::Sprite::create(picture);
-    if (!bg)
-        return;
-    bg->setPosition(visibleCentre());
-    bg->setColor(engine::Color3B(66, 66, 66));
-    bg->setScale(scale);
-    layer->addChild(bg, z);
 }
 
 engine::Node* loadPanel(const char* file, const char* panel)

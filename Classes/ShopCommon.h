@@ -4,7 +4,6 @@
 #include <vector>
 
 namespace engine {
-class Layer;
 class Node;
 }
 
@@ -16,8 +15,6 @@ namespace shop {
 // themselves, so they open over any screen.
 void loadSheet();
 
-// The darkened (66, 66, 66) picture behind a panel, centred on the visible area.
-void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z);
 // The panel's scene-file root, centred on the visible area, with its inner panel `panel`
 // scaled to the screen; null when the file did not load.
 engine::Node* loadPanel(const char* file, const char* panel);
