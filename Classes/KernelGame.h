@@ -244,6 +244,8 @@ public:
     // Candidate cells of each worm that starts moving in the current worm move (a row per worm).
     std::vector<std::array<BoxContainer*, 4>> m_worm_candidates;
     int moving_worm_count = 0;
+    // the action that ends a worm's meal (wormAte) carries this tag
+    static constexpr int kWormMealTag = 2801;
     int m_flying_fruit = 0;
     bool m_worm_ate = false;
     std::vector<engine::RefPtr<Box>> m_worm_targets;

@@ -58,6 +58,10 @@ void KernelGame::updateClear(float) {
             moveWorm();
             m_hit_worms.clear();
             log("######this->Last() after 2");
+        } else if (m_worm_ate) {
+            // the last worm finished eating while this cascade ran: go round again for what
+            // its meal left, or the round would wait for ever
+            do_clear_status = 0;
         } else {
             unschedule(kClearKey);
             help();

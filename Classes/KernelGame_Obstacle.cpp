@@ -249,7 +249,12 @@ void KernelGame::hitWorm(BoxContainer* cell) {
         if (!dizzy) dizzy = Sprite::create();
         dizzy->setPosition(getPoint(row, col));
         addChild(dizzy, worm->getLocalZOrder());
-        worm->removeFromParent();
+        // a worm hit while it eats still finishes the meal, or the board would wait for it for ever
+        if (worm->getActionByTag(kWormMealTag)) {
+            worm->setVisible(false);
+        } else {
+            worm->removeFromParent();
+        }
         cell->setWorm(dizzy);
         cell->setWormStatus(WORM_DIZZY);
         dizzy->runAction(RepeatForever::create(MyAnimation::getAnim(ANIM_WORM_DIZZY)));

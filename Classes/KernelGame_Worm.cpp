@@ -102,9 +102,10 @@ void KernelGame::wormArrived(int tr, int tc, int wr, int wc, Sprite* movedSprite
         }
     }
     RefPtr<KernelGame> self = this;
-    eating->runAction(Sequence::create(MyAnimation::getAnim(ANIM_WORM_EAT), CallFuncN::create([self, tr, tc](Node* node) {
+    Action* meal = eating->runAction(Sequence::create(MyAnimation::getAnim(ANIM_WORM_EAT), CallFuncN::create([self, tr, tc](Node* node) {
                                            self->wormAte(tr, tc, static_cast<Sprite*>(node));
                                        })));
+    if (meal) meal->setTag(kWormMealTag);
 }
 
 void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
@@ -119,6 +120,9 @@ void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
         eating->removeFromParent();
         target->setWorm(fresh);
         target->setWormStatus(WORM_IDLE);
+    } else {
+        // a hit worm left its eating sprite hidden until the meal ended
+        eating->removeFromParent();
     }
     bool wormThere = target && target->getWorm();
     RefPtr<Box> food = m_boxArr[tr * kMaxSide + tc];
