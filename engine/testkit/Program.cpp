@@ -16,14 +16,21 @@ namespace testkit {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& outputFile, const std::vector<std::string>& env) {
     ProgramRun r;
+    const bool piped = outputFile.empty();
+    int pipeFds[2] = {-1, -1};
+    if (piped && ::pipe(pipeFds) != 0) return r;
     // What the test printed so far must not reach the child's copy of the buffers.
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-        int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = piped ? pipeFds[1] : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);
             ::dup2(fd, 2);
+        }
+        if (piped) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
         }
         for (const std::string& e : env) {
             size_t eq = e.find('=');
@@ -39,6 +46,15 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    if (piped) {
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t n;
+        while (pid > 0 && ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+            if (n > 0) r.output.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(pipeFds[0]);
+    }
     int status = 0;
     if (pid > 0) {
         pid_t done;
@@ -46,11 +62,20 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         }
         if (done == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
     }
-    std::ifstream in(outputFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.output = ss.str();
+    if (!piped) {
+        std::ifstream in(outputFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.output = ss.str();
+    }
     return r;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
 }
 
 }  // namespace testkit

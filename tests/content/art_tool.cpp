@@ -10,6 +10,7 @@
 
 #include "content/art_support.h"
 #include "content/scratch_dir.h"
+#include "engine/testing/Program.h"
 
 namespace {
 
@@ -30,14 +31,10 @@ protected:
 
   // Runs artgen; returns its exit code and leaves its output in out_.
   int run(const std::string& args) {
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(QUILL_ARTGEN_EXE) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    out_.clear();
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(QUILL_ARTGEN_EXE, engine::testkit::words(args), "",
+                                                                {"ASAN_OPTIONS=detect_leaks=0"});
+    out_ = r.output;
+    return r.status;
   }
 
   std::string out_;

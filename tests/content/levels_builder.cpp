@@ -28,7 +28,7 @@ protected:
 
     int build(const std::string& args, std::string& output)
     {
-        return runCommand(std::string(LEVELBUILD_PATH) + " " + args, output);
+        return runTool(LEVELBUILD_PATH, args, output);
     }
 };
 

@@ -18,7 +18,7 @@ protected:
     DataCodecTool() : ScratchDirTest("datacodec_test_") {}
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
-    int run(const std::string& args, std::string& out) { return runCommand(std::string(DATACODEC_PATH) + " " + args, out); }
+    int run(const std::string& args, std::string& out) { return runTool(DATACODEC_PATH, args, out); }
 };
 
 TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine)
