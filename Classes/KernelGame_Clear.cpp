@@ -78,7 +78,7 @@ void KernelGame::updateClear(float) {
 bool KernelGame::isBusy() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getNumberOfRunningActions() > 0) return true;
         }
     }
@@ -88,8 +88,8 @@ bool KernelGame::isBusy() {
 bool KernelGame::canShowResult() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && (box->getActionType() == BOX_ACTION_CLEAR || box->getActionType() == BOX_ACTION_WAIT)) return false;
             if (cell && (cell->getActionType() == BOX_ACTION_CLEAR || cell->getActionType() == BOX_ACTION_WAIT))
                 return false;
@@ -108,7 +108,7 @@ bool KernelGame::validationAll(bool& hatch) {
                 checkGreedLand(false);
             }
             validationItem(r, c, true);
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && (box->getBoxType() == BOX_TYPE_EGG || box->getBoxType() == BOX_TYPE_BROKEN_EGG)) {
                 hatch = true;
                 startHatch(box, box->getBoxType() == BOX_TYPE_BROKEN_EGG, 0.5f, false);
@@ -122,7 +122,7 @@ void KernelGame::updateRemoveSpecialBox(float) {
     bool changed = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getBoxType() != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_WAIT) {
                 box->setActionType(BOX_ACTION_CLEAR);
                 changed = true;
@@ -139,8 +139,8 @@ void KernelGame::updateRemoveSpecialBox(float) {
 bool KernelGame::anyMarked() const {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && box->getBoxType() != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_CLEAR) return true;
             if (cell && cell->getActionType() == BOX_ACTION_CLEAR) return true;
         }

@@ -15,20 +15,19 @@ constexpr int kMaxRedraws = 1000;
 bool KernelGame::isExistDown(int row, int col) {
     int entry = static_cast<int>(Row) - 1;
     while (entry > 0) {
-        BoxContainer* cell = m_obsArr[entry * kMaxSide + col];
+        BoxContainer* cell = cellAt(entry, col);
         if (!(cell && cell->getCanPass())) break;
         --entry;
     }
     if (row == entry) addNewBox(row, col);
-    return !m_boxArr[row * kMaxSide + col];
+    return !boxAt(row, col);
 }
 
 bool KernelGame::findNeedToFill(int& row, int& col) {
     for (int c = 0; c < Col; ++c) {
         for (int r = 0; r < Row; ++r) {
-            int i = r * kMaxSide + c;
-            BoxContainer* cell = m_obsArr[i];
-            if (m_boxArr[i] || !cell || !cell->canExist()) continue;
+            BoxContainer* cell = cellAt(r, c);
+            if (boxAt(r, c) || !cell || !cell->canExist()) continue;
             if (static_cast<float>(r) == Row - 1) {
                 // a top cell whose spawn already failed in this pass would be named for ever
                 if (m_spawn_blocked[c]) continue;
@@ -50,9 +49,8 @@ int KernelGame::fill(int row, int col, bool apply) {
     if (!isExistDown(row, col)) return 0;
     if (static_cast<float>(row + 1) < Row) {
         for (int r = row + 1; static_cast<float>(r) < Row; ++r) {
-            int i = r * kMaxSide + col;
-            Box* box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, col);
+            BoxContainer* cell = cellAt(r, col);
             bool moves = cell && cell->canMove();
             if (box && moves) {
                 if (apply) replare(row, col, r, col);
@@ -71,8 +69,8 @@ int KernelGame::fill(int row, int col, bool apply) {
                 if (apply) replare(row, col, row + 1, col - 1);
                 return 1;
             }
-            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col - 1];
-            if (!m_boxArr[(row + 1) * kMaxSide + col - 1] && cell && cell->canMove()) {
+            BoxContainer* cell = cellAt(row + 1, col - 1);
+            if (!boxAt(row + 1, col - 1) && cell && cell->canMove()) {
                 int result = fill(row + 1, col - 1, apply);
                 if (result != 0) return result;
             }
@@ -82,8 +80,8 @@ int KernelGame::fill(int row, int col, bool apply) {
                 if (apply) replare(row, col, row + 1, col + 1);
                 return 1;
             }
-            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col + 1];
-            if (!m_boxArr[(row + 1) * kMaxSide + col + 1] && cell && cell->canMove()) {
+            BoxContainer* cell = cellAt(row + 1, col + 1);
+            if (!boxAt(row + 1, col + 1) && cell && cell->canMove()) {
                 int result = fill(row + 1, col + 1, apply);
                 if (result != 0) return result;
             }
@@ -94,54 +92,51 @@ int KernelGame::fill(int row, int col, bool apply) {
 
 bool KernelGame::canLeftRight(int row, int col) {
     if (!inBoard(row, col)) return false;
-    BoxContainer* source = m_obsArr[row * kMaxSide + col];
-    if (!m_boxArr[row * kMaxSide + col] || !source || !source->canMove()) return false;
+    BoxContainer* source = cellAt(row, col);
+    if (!boxAt(row, col) || !source || !source->canMove()) return false;
     int r = row - 1;
     while (r > 0) {
-        BoxContainer* cell = m_obsArr[r * kMaxSide + col];
-        if (!(m_boxArr[r * kMaxSide + col] && cell && cell->getCanPass())) break;
+        BoxContainer* cell = cellAt(r, col);
+        if (!(boxAt(r, col) && cell && cell->getCanPass())) break;
         --r;
     }
-    BoxContainer* below = m_obsArr[r * kMaxSide + col];
+    BoxContainer* below = cellAt(r, col);
     // a piece that can still drop straight down does not slide sideways
-    if (!m_boxArr[r * kMaxSide + col] && below && below->canExist()) return false;
+    if (!boxAt(r, col) && below && below->canExist()) return false;
     return true;
 }
 
 int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
-    int to = row * kMaxSide + col;
-    int from = fromRow * kMaxSide + fromCol;
-    BoxContainer* source = m_obsArr[from];
-    if (m_boxArr[to] || !source || !source->canMove() || !m_boxArr[from]) {
+    BoxContainer* source = cellAt(fromRow, fromCol);
+    if (boxAt(row, col) || !source || !source->canMove() || !boxAt(fromRow, fromCol)) {
         // moving anyway would overwrite a piece that stays on screen
         log("问题大了!");
         return 0;
     }
-    RefPtr<Box> box = m_boxArr[from];
-    m_boxArr[to] = box;
+    RefPtr<Box> box = boxAt(fromRow, fromCol);
+    boxAt(row, col) = box;
     box->setRow(row);
     box->setCol(col);
     box->stopAllActions();
     box->addMovePoint({static_cast<float>(row - fromRow), static_cast<float>(col - fromCol)});
-    m_boxArr[from] = nullptr;
+    boxAt(fromRow, fromCol) = nullptr;
     return fill(fromRow, fromCol, true);
 }
 
 int KernelGame::addNewBox(int row, int col) {
-    int i = row * kMaxSide + col;
-    BoxContainer* cell = m_obsArr[i];
-    if (m_boxArr[i] || !cell || !cell->canExist()) return 0;
+    BoxContainer* cell = cellAt(row, col);
+    if (boxAt(row, col) || !cell || !cell->canExist()) return 0;
     if (m_spawn_blocked[col]) return 0;  // failed once in this pass: not again for every dry run
     TopGame* top = TopGame::getTopGame();
     Box* box = nullptr;
     if (top && top->m_spawn_dragon_fruit && row != 0 && !cell->getIce()) {
         box = Box::createBox(row, col, BOX_TYPE_DRAGON_FRUIT);
-        m_boxArr[i] = box;
+        boxAt(row, col) = box;
         top->m_spawn_dragon_fruit = needToGenerateDragonFruit();
     } else {
         for (int draws = 1;; ++draws) {
             box = Box::createRandomBox(row, col, TopGame::m_show, TopGame::m_show_num);
-            m_boxArr[i] = box;
+            boxAt(row, col) = box;
             if (!box || !(validationItem(row, col, false) || (cell->getIce() && box->getBoxType() == BOX_TYPE_STONE)))
                 break;
             if (draws >= kMaxRedraws) {
@@ -151,7 +146,7 @@ int KernelGame::addNewBox(int row, int col) {
         }
     }
     if (!box) {
-        m_boxArr[i] = nullptr;
+        boxAt(row, col) = nullptr;
         m_spawn_blocked[col] = true;
         markUnplayable("no piece could be made for a refill");
         return 0;
@@ -167,7 +162,7 @@ int KernelGame::addNewBox(int row, int col) {
 void KernelGame::runAllBoxAction() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box) box->move();
         }
     }
@@ -177,8 +172,8 @@ void KernelGame::runAllBoxAction() {
 int KernelGame::doDownBox(int row, int col, int dRow, int dCol) {
     int r = row + dRow, c = col + dCol;
     if (!inBoard(r, c)) return 0;
-    Box* box = m_boxArr[r * kMaxSide + c];
-    BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+    Box* box = boxAt(r, c);
+    BoxContainer* cell = cellAt(r, c);
     if (!box && cell && cell->canExist()) return 1;
     if (box && cell && cell->getCanPass()) return doDownBox(r, c, dRow, dCol);
     return 0;
@@ -208,8 +203,8 @@ void KernelGame::moveDownBox(int row, int col, int n) {
     if (!box) return;
     downBox(box, row, col, n);
     if (box->getMovePointsSize() > 0) {
-        m_boxArr[box->getRow() * kMaxSide + box->getCol()] = box;
+        boxAt(box->getRow(), box->getCol()) = box;
         box->move();
-        m_boxArr[row * kMaxSide + col] = nullptr;
+        boxAt(row, col) = nullptr;
     }
 }

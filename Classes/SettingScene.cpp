@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "KernelGame.h"
+#include "NodeTags.h"
 #include "ShopCommon.h"
 #include "TopGame.h"
 #include "UserInfo.h"
@@ -20,7 +21,7 @@ using namespace engine;
 
 namespace {
 
-const int kRootTag = 12345;
+const int kRootTag = tags::kDialogRoot;
 
 void show(ui::Widget* on, ui::Widget* off, bool isOn)
 {

@@ -17,8 +17,6 @@ namespace {
 using namespace art_test;
 namespace fs = std::filesystem;
 
-#ifdef QUILL_ARTGEN_EXE
-
 class ArtTool : public content_test::ScratchDirTest<fs::path> {
 protected:
   ArtTool() : ScratchDirTest("artgen-test-") {}
@@ -168,7 +166,5 @@ TEST_F(ArtTool, SheetThatCannotFitIsRefused) {
   EXPECT_NE(out_.find("does not fit"), std::string::npos) << out_;
   EXPECT_FALSE(fs::exists(dir_ / "res/altas/big.png"));
 }
-
-#endif
 
 }  // namespace

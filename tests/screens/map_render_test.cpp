@@ -2,8 +2,6 @@
 // pictures (written beside the build for people to look at), with nothing missing.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_SDL
-
 #include <functional>
 
 #include "engine/Director.h"
@@ -71,5 +69,3 @@ TEST_F(MapTest, TheMapAndItsWindowsDrawWithNothingMissing) {
 }
 
 }  // namespace
-
-#endif

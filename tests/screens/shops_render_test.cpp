@@ -3,7 +3,6 @@
 // and their panels and buttons stand out from the darkened background.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_SDL
 
 #include <functional>
 
@@ -81,5 +80,3 @@ TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing)
 
 }  // namespace
 }  // namespace shopstest
-
-#endif
