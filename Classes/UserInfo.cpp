@@ -53,6 +53,13 @@ void saveFlag(const char* key, bool on)
     StageFileUtils::saveIntegerDataToSD(key, on ? 1 : 0);
 }
 
+// A stored value the cache mirrors: the next read reloads it.
+void saveCached(const char* key, int n)
+{
+    StageFileUtils::saveIntegerDataToSD(key, n);
+    UserInfo::dataDirty = true;
+}
+
 } // namespace
 
 bool UserInfo::getMusic() { return StageFileUtils::getIntegerDataFromSD(kMusic, 1) != 0; }
@@ -126,8 +133,7 @@ void UserInfo::refreshCache()
 
 void UserInfo::setUnlockLevel(bool on)
 {
-    saveFlag(kUnlockLevel, on);
-    dataDirty = true;
+    saveCached(kUnlockLevel, on ? 1 : 0);
 }
 
 bool UserInfo::getUnlockLevel()
@@ -144,8 +150,7 @@ int UserInfo::getLife()
 
 void UserInfo::setLife(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kLife, n);
-    dataDirty = true;
+    saveCached(kLife, n);
 }
 
 int UserInfo::getGold()
@@ -156,8 +161,7 @@ int UserInfo::getGold()
 
 void UserInfo::setGold(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kGold, n);
-    dataDirty = true;
+    saveCached(kGold, n);
 }
 
 int UserInfo::getMaxLife()
@@ -168,8 +172,7 @@ int UserInfo::getMaxLife()
 
 void UserInfo::setMaxLife(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kMaxLife, n);
-    dataDirty = true;
+    saveCached(kMaxLife, n);
 }
 
 int UserInfo::getPropNum(PROP_TYPE type)
@@ -188,8 +191,7 @@ void UserInfo::setPropNum(PROP_TYPE type, int n)
         engine::log("UserInfo::setPropNum: no prop slot %d", static_cast<int>(type));
         return;
     }
-    StageFileUtils::saveIntegerDataToSD(propKey("SD_PROP_TYPE_%d", type).c_str(), n);
-    dataDirty = true;
+    saveCached(propKey("SD_PROP_TYPE_%d", type).c_str(), n);
 }
 
 int UserInfo::getPropPrice(PROP_TYPE type)
