@@ -18,7 +18,6 @@ public:
     // Unused: kept because the game's interface names it.
     static void cleanUpArrayList(std::vector<engine::RefPtr<engine::Node>>& list);
     // A new render texture of the visible size with `node` drawn into it once.
-    // Unused: kept because the game's interface names it.
     static engine::RenderTexture* screenshot(engine::Node* node);
     // Unused: kept because the game's interface names it.
     static struct tm* get_date_now();
