@@ -122,7 +122,10 @@ public:
 
     // The clear animation of the current type (an empty one for most types).
     engine::Animate* getClearBox();
-    void addMovePoint(std::pair<float, float> point) { m_movePoints.push_back(point); }
+    void addMovePoint(std::pair<float, float> point) {
+        if (m_movePoints.capacity() == 0) m_movePoints.reserve(8);  // a fall has a few points: grow once
+        m_movePoints.push_back(point);
+    }
     int getMovePointsSize() const { return static_cast<int>(m_movePoints.size()); }
     // Turns the queued move points into one fall-and-squash sequence and empties the queue.
     void move(std::function<void()> callback = nullptr);

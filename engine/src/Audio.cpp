@@ -93,7 +93,7 @@ void RecordingAudioBackend::setEffectsVolume(float volume) {
 
 std::vector<RecordingAudioBackend::Call> RecordingAudioBackend::calls() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _calls;
+    return std::vector<Call>(_calls.begin(), _calls.end());
 }
 
 std::vector<std::string> RecordingAudioBackend::effectsPlayed() const {
