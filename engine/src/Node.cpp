@@ -359,6 +359,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (_children.empty()) return;  // most nodes: nothing to copy
     std::vector<RefPtr<Node>> children(_children.begin(), _children.end());
     for (auto& c : children) c->cleanup();
 }

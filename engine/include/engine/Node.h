@@ -13,6 +13,7 @@
 namespace engine {
 
 class Action;
+struct ActionEntry;
 class ActionManager;
 class EventDispatcher;
 class Renderer;
@@ -225,6 +226,7 @@ private:
     Scheduler* _scheduler;
     ActionManager* _actionManager;
     EventDispatcher* _eventDispatcher;
+    ActionEntry* _actionEntry = nullptr;  // the action manager's record of this node's actions
 };
 
 }  // namespace engine
