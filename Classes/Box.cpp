@@ -1,5 +1,6 @@
 #include "Box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,27 @@ const char* frameOfType(int type) {
     case 34: return "rabbit_bad.png";
     default: return nullptr;
     }
+}
+
+// The frame of each piece type, looked up by name once while the sprite-frame cache
+// holds the same frames: a refill makes hundreds of pieces in one step.
+SpriteFrame* frameNamed(int type, const char* name) {
+    constexpr int kTypes = 35;
+    struct Known {
+        SpriteFrame* frame = nullptr;  // the cache holds it while the generation stays
+        unsigned long long generation = 0;
+        bool looked = false;
+    };
+    static Known known[kTypes];
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    if (type < 0 || type >= kTypes) return cache->getSpriteFrameByName(name);
+    Known& k = known[type];
+    if (!k.looked || k.generation != cache->getGeneration()) {
+        k.frame = cache->getSpriteFrameByName(name);
+        k.generation = cache->getGeneration();
+        k.looked = true;
+    }
+    return k.frame;
 }
 
 bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
@@ -250,7 +272,7 @@ Box* Box::createBox(int row, int col, int type) {
     Box* box = new (std::nothrow) Box();
     if (!box) return nullptr;
     const char* name = frameOfType(type == BOX_TYPE_POTION ? BOX_TYPE_NULL : type);
-    SpriteFrame* frame = name ? SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
+    SpriteFrame* frame = name ? frameNamed(type == BOX_TYPE_POTION ? BOX_TYPE_NULL : type, name) : nullptr;
     if (!frame || !box->initWithSpriteFrame(frame)) {
         log("Box: cannot make a piece of type %d (frame '%s')", type, name ? name : "none");
         delete box;
@@ -281,16 +303,27 @@ Box* Box::createBox(int row, int col, int type) {
 }
 
 Box* Box::createRandomBox(int row, int col, _Show* show, int showNum) {
-    int slots[100];
+    // The weights fill a table of a hundred slots, in order, and a slot is drawn; the
+    // table itself is not needed: walk the weights to the drawn slot.
+    constexpr int kSlots = 100;
     int n = 0;
-    for (int i = 0; show && i < showNum; ++i) {
-        for (int w = 0; w < show[i].weight && n < 100; ++w) slots[n++] = show[i].type;
+    for (int i = 0; show && i < showNum && n < kSlots; ++i) {
+        if (show[i].weight > 0) n += std::min(show[i].weight, kSlots - n);
     }
     if (n == 0) {
         log("Box: no spawn weights to draw a piece from");
         return nullptr;
     }
-    int type = slots[lrand48() % n];
+    int slot = static_cast<int>(lrand48() % n);
+    int type = 0;
+    for (int i = 0, end = 0; i < showNum; ++i) {
+        if (show[i].weight <= 0) continue;
+        end += show[i].weight;
+        if (slot < end) {
+            type = show[i].type;
+            break;
+        }
+    }
     Box* box = createBox(row, col, type);
     if (box && isSpoiled(type)) {
         // a spoiled piece that falls in carries its picture twice (the board's own look)

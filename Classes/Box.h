@@ -123,7 +123,7 @@ public:
     // The clear animation of the current type (an empty one for most types).
     engine::Animate* getClearBox();
     void addMovePoint(std::pair<float, float> point) {
-        if (m_movePoints.capacity() == 0) m_movePoints.reserve(8);  // a fall has a few points: grow once
+        if (m_movePoints.capacity() == 0) m_movePoints.reserve(24);  // a fall: up to a board's height and a few more
         m_movePoints.push_back(point);
     }
     int getMovePointsSize() const { return static_cast<int>(m_movePoints.size()); }

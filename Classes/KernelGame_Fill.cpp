@@ -1,5 +1,7 @@
 // Fill and drop: the model changes first (array entries and queued move points),
 // then one sweep starts every piece's fall, so a refill lands together.
+#include <cmath>
+
 #include "KernelGame.h"
 #include "TopGame.h"
 #include "engine/Log.h"
@@ -10,7 +12,30 @@ namespace {
 // A spawn keeps drawing while the new piece would match; on a board whose spawn
 // list cannot avoid a match this ends the draw instead of hanging the game.
 constexpr int kMaxRedraws = 1000;
+
+// While refill() runs its pass, the columns seen full (bit c for column c): the pass
+// looks for the next cell to fill after every fill, and a full column stays full until
+// a piece leaves one of its cells (replare). Outside a pass nothing is assumed.
+bool g_refilling = false;
+unsigned long g_fullColumns = 0;
 }  // namespace
+
+void KernelGame::refill() {
+    for (int& n : m_spawn_count) n = 0;
+    struct Pass {
+        Pass() {
+            g_refilling = true;
+            g_fullColumns = 0;
+        }
+        ~Pass() { g_refilling = false; }
+    };
+    {
+        Pass pass;
+        int row = 0, col = 0;
+        while (findNeedToFill(row, col)) fill(row, col, true);
+    }
+    runAllBoxAction();
+}
 
 bool KernelGame::isExistDown(int row, int col) {
     int entry = static_cast<int>(Row) - 1;
@@ -24,11 +49,23 @@ bool KernelGame::isExistDown(int row, int col) {
 }
 
 bool KernelGame::findNeedToFill(int& row, int& col) {
-    for (int c = 0; c < Col; ++c) {
-        for (int r = 0; r < Row; ++r) {
+    // called again after every fill of a refill pass: the walk over the full cells stays short
+    const int rows = static_cast<int>(std::ceil(Row)), cols = static_cast<int>(std::ceil(Col));
+    for (int c = 0; c < cols; ++c) {
+        unsigned long bit = 1ul << c;
+        if (g_refilling && (g_fullColumns & bit)) continue;
+        // most columns are full again: see that first, without a branch per cell
+        bool hole = false;
+        for (int r = 0; r < rows; ++r) hole |= !m_boxArr[r * kMaxSide + c];
+        if (!hole) {
+            if (g_refilling) g_fullColumns |= bit;
+            continue;
+        }
+        for (int r = 0; r < rows; ++r) {
             int i = r * kMaxSide + c;
+            if (m_boxArr[i]) continue;
             BoxContainer* cell = m_obsArr[i];
-            if (m_boxArr[i] || !cell || !cell->canExist()) continue;
+            if (!cell || !cell->canExist()) continue;
             if (static_cast<float>(r) == Row - 1) {
                 // a top cell whose spawn already failed in this pass would be named for ever
                 if (m_spawn_blocked[c]) continue;
@@ -124,6 +161,7 @@ int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
     box->stopAllActions();
     box->addMovePoint({static_cast<float>(row - fromRow), static_cast<float>(col - fromCol)});
     m_boxArr[from] = nullptr;
+    if (fromCol >= 0 && fromCol < kMaxSide) g_fullColumns &= ~(1ul << fromCol);
     return fill(fromRow, fromCol, true);
 }
 

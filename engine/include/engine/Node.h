@@ -186,6 +186,7 @@ protected:
 private:
     friend class ActionManager;
     void insertChild(Node* child, int z);
+    std::vector<Node*>::iterator findChild(const Node* child);
     void updateDisplayed() const;
     // This node's and its subtree's displayed colour and opacity are to be worked out again.
     void markDisplayDirty();
