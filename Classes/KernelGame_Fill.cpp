@@ -154,13 +154,14 @@ int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
         log("问题大了!");
         return 0;
     }
-    RefPtr<Box> box = m_boxArr[from];
-    m_boxArr[to] = box;
+    // the board's hold on the piece moves with it: no count goes up and down
+    m_boxArr[to] = std::move(m_boxArr[from]);
+    m_boxArr[from] = nullptr;
+    Box* box = m_boxArr[to].get();
     box->setRow(row);
     box->setCol(col);
     box->stopAllActions();
     box->addMovePoint({static_cast<float>(row - fromRow), static_cast<float>(col - fromCol)});
-    m_boxArr[from] = nullptr;
     if (fromCol >= 0 && fromCol < kMaxSide) g_fullColumns &= ~(1ul << fromCol);
     return fill(fromRow, fromCol, true);
 }

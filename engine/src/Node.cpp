@@ -400,7 +400,9 @@ void Node::stopAction(Action* action) {
     if (action && action->getOriginalTarget() == this) _actionManager->removeAction(action);
 }
 
-void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    if (_actionEntry) _actionManager->removeAllActionsFromTarget(this);  // nothing to stop otherwise
+}
 void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 void Node::stopAllActionsByTag(int tag) { _actionManager->removeAllActionsByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return _actionManager->getActionByTag(tag, this); }
