@@ -117,7 +117,7 @@ void* takeBlock() noexcept {
 // positions and scales on the same frames, the callbacks in the same order.
 class Fall final : public ActionInterval {
 public:
-    using Points = std::vector<std::pair<float, float>>;
+    using Points = MovePoints;
 
     static Fall* create(Points points, float moveTime, std::function<void()> callback) {
         Fall* fall = new (std::nothrow) Fall();
@@ -126,8 +126,10 @@ public:
         fall->_moveTime = moveTime;
         fall->_callback = std::move(callback);
         fall->_steps = fall->firstSquash() + kSquashes + 1 + (fall->_callback ? 1 : 0);
-        double end = 0;
-        for (size_t i = 0; i < fall->_steps; ++i) end += fall->durationOf(i);
+        // the steps' durations added in their order (the instant ones add nothing)
+        double end = 0.1f;
+        for (size_t i = 0; i < fall->_points.size(); ++i) end += moveTime;
+        for (float squash : kSquashTime) end += squash;
         fall->initWithDuration(static_cast<float>(end));
         fall->autorelease();
         return fall;
@@ -240,7 +242,48 @@ private:
     float _scaleStartX = 1, _scaleStartY = 1, _scaleDeltaX = 0, _scaleDeltaY = 0;
 };
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Blocks of move points: one size (a board's height and a few more), last in, first out.
+constexpr std::size_t kPointBlock = 24 * sizeof(std::pair<float, float>);
+FreeBlock* g_freePoints = nullptr;
+#endif
+
 }  // namespace
+
+void* MovePointRoom::take(std::size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes <= kPointBlock) {
+        if (!g_freePoints) {
+            constexpr std::size_t kPerSlab = 64;
+            auto* slab = static_cast<unsigned char*>(std::malloc(kPointBlock * kPerSlab));
+            if (!slab) throw std::bad_alloc();
+            for (std::size_t i = kPerSlab; i-- > 0;) {
+                auto* block = reinterpret_cast<FreeBlock*>(slab + i * kPointBlock);
+                block->next = g_freePoints;
+                g_freePoints = block;
+            }
+        }
+        FreeBlock* block = g_freePoints;
+        g_freePoints = block->next;
+        return block;
+    }
+#endif
+    // under the address sanitizer every block is its own allocation, so its checks stay whole
+    return ::operator new(bytes);
+}
+
+void MovePointRoom::give(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes <= kPointBlock) {
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = g_freePoints;
+        g_freePoints = freed;
+        return;
+    }
+#endif
+    ::operator delete(block);
+}
 
 void* Box::operator new(std::size_t size) {
     void* block = size <= kBlock ? takeBlock() : nullptr;
