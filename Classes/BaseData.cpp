@@ -1,56 +1,21 @@
 #include "BaseData.h"
 
-#include <array>
+#include "Base64.h"
 
 namespace {
 
 // The program's alphabet: every base-64 character once, in our own order. Every shipped
 // data file is encoded with it, so it must never change.
-constexpr char kAlphabet[] = "AQf+v4k1dIJ7GwEN2ViW5b6XgTtloFZhCBRKLjMrYP3am/SUuDcnq0xe8Oypzs9H";
+constexpr char kChars[] = "AQf+v4k1dIJ7GwEN2ViW5b6XgTtloFZhCBRKLjMrYP3am/SUuDcnq0xe8Oypzs9H";
+static_assert(base64::isPermutation(kChars), "the alphabet must hold each base-64 character exactly once");
+constexpr base64::Alphabet kAlphabet(kChars);
 constexpr char kPad = '=';
-
-struct DecodeTable {
-    std::array<signed char, 256> value{};
-};
-
-constexpr bool isBase64Char(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
-
-constexpr DecodeTable makeDecodeTable()
-{
-    DecodeTable t{};
-    for (int i = 0; i < 256; ++i)
-        t.value[i] = -1;
-    for (int i = 0; i < 64; ++i)
-        t.value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
-    return t;
-}
-
-constexpr bool alphabetIsPermutation()
-{
-    if (sizeof(kAlphabet) != 65)
-        return false;
-    for (int i = 0; i < 64; ++i) {
-        if (!isBase64Char(kAlphabet[i]))
-            return false;
-        for (int j = i + 1; j < 64; ++j)
-            if (kAlphabet[i] == kAlphabet[j])
-                return false;
-    }
-    return true;
-}
-
-static_assert(alphabetIsPermutation(), "the alphabet must hold each base-64 character exactly once");
-
-// Built at compile time: no static initialisation order to worry about.
-constexpr DecodeTable kDecode = makeDecodeTable();
 
 } // namespace
 
-std::string BaseData::saveData(const char* data, unsigned int length)
+namespace base64 {
+
+std::string encode(const Alphabet& alphabet, const char* data, unsigned int length)
 {
     std::string out;
     if (data == nullptr || length == 0)
@@ -60,10 +25,10 @@ std::string BaseData::saveData(const char* data, unsigned int length)
     unsigned int i = 0;
     for (; i + 3 <= length; i += 3) {
         const unsigned b0 = p[i], b1 = p[i + 1], b2 = p[i + 2];
-        out += kAlphabet[b0 >> 2];
-        out += kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        out += kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
-        out += kAlphabet[b2 & 63];
+        out += alphabet.at(b0 >> 2);
+        out += alphabet.at(((b0 & 3) << 4) | (b1 >> 4));
+        out += alphabet.at(((b1 & 15) << 2) | (b2 >> 6));
+        out += alphabet.at(b2 & 63);
     }
     const unsigned int left = length - i;
     if (left > 0) {
@@ -71,21 +36,21 @@ std::string BaseData::saveData(const char* data, unsigned int length)
         const unsigned b1 = left > 1 ? p[i + 1] : 0;
         const unsigned s[3] = {b0 >> 2, ((b0 & 3) << 4) | (b1 >> 4), (b1 & 15) << 2};
         for (unsigned int k = 0; k < left + 1; ++k)
-            out += kAlphabet[s[k]];
+            out += alphabet.at(s[k]);
         for (unsigned int k = left + 1; k < 4; ++k)
             out += kPad;
     }
     return out;
 }
 
-std::string BaseData::parseData(const std::string& text)
+std::string decode(const Alphabet& alphabet, const std::string& text)
 {
     std::string out;
     out.reserve(text.size() / 4 * 3 + 2);
     unsigned s[4];
     int k = 0;
     for (char c : text) {
-        const int v = kDecode.value[static_cast<unsigned char>(c)];
+        const int v = alphabet.valueOf(static_cast<unsigned char>(c));
         if (v < 0)
             break; // "=", a line break or any other byte ends the data
         s[k++] = static_cast<unsigned>(v);
@@ -101,4 +66,16 @@ std::string BaseData::parseData(const std::string& text)
     if (k >= 3)
         out += static_cast<char>(((s[1] << 4) | (s[2] >> 2)) & 0xFF);
     return out;
+}
+
+} // namespace base64
+
+std::string BaseData::saveData(const char* data, unsigned int length)
+{
+    return base64::encode(kAlphabet, data, length);
+}
+
+std::string BaseData::parseData(const std::string& text)
+{
+    return base64::decode(kAlphabet, text);
 }

@@ -19,34 +19,35 @@ namespace {
 
 const char* frameOfType(int type) {
     switch (type) {
-    case 1: return "blue_0.png";
-    case 2: return "green_0.png";
-    case 3: return "red_0.png";
-    case 4: return "purple_0.png";
-    case 5: return "yellow_0.png";
-    case 6: return "color.png";
-    case 7: return "egg.png";
-    case 8: return "null.png";
-    case 9: return "blue_2.png";
-    case 10: return "green_2.png";
-    case 11: return "red_2.png";
-    case 12: return "purple_2.png";
-    case 13: return "yellow_2.png";
-    case 14: return "broken_egg.png";
-    case 15: return "little_chick.png";
-    case 16: return "seed_status_3.png";
-    case 17: case 18: case 19: case 20: case 21: return "fruit_status_1.png";
-    case 22: return "fruit_bomb_1.png";
-    case 23: return "fruit_bomb_2.png";
+    case BOX_TYPE_BLUE: return "blue_0.png";
+    case BOX_TYPE_GREEN: return "green_0.png";
+    case BOX_TYPE_RED: return "red_0.png";
+    case BOX_TYPE_PURPLE: return "purple_0.png";
+    case BOX_TYPE_YELLOW: return "yellow_0.png";
+    case BOX_TYPE_COLOR: return "color.png";
+    case BOX_TYPE_EGG: return "egg.png";
+    case BOX_TYPE_NULL: return "null.png";
+    case BOX_TYPE_BAD_BLUE: return "blue_2.png";
+    case BOX_TYPE_BAD_GREEN: return "green_2.png";
+    case BOX_TYPE_BAD_RED: return "red_2.png";
+    case BOX_TYPE_BAD_PURPLE: return "purple_2.png";
+    case BOX_TYPE_BAD_YELLOW: return "yellow_2.png";
+    case BOX_TYPE_BROKEN_EGG: return "broken_egg.png";
+    case BOX_TYPE_CHICK: return "little_chick.png";
+    case BOX_TYPE_SUNFLOWER: return "seed_status_3.png";
+    case BOX_TYPE_FRUIT_1: case BOX_TYPE_FRUIT_2: case BOX_TYPE_FRUIT_3: case BOX_TYPE_FRUIT_4:
+    case BOX_TYPE_FRUIT_5: return "fruit_status_1.png";
+    case BOX_TYPE_BOMB_BLUE: return "fruit_bomb_1.png";
+    case BOX_TYPE_BOMB_GREEN: return "fruit_bomb_2.png";
     // red and purple bomb fruits are drawn crossed over on purpose
-    case 24: return "fruit_bomb_4.png";
-    case 25: return "fruit_bomb_3.png";
-    case 26: return "fruit_bomb_5.png";
-    case 30: return "potion.png";
-    case 31: return "stone.png";
-    case 32: return "dragon_fruit.png";
-    case 33: return "rabbit_ear_1_3.png";
-    case 34: return "rabbit_bad.png";
+    case BOX_TYPE_BOMB_RED: return "fruit_bomb_4.png";
+    case BOX_TYPE_BOMB_PURPLE: return "fruit_bomb_3.png";
+    case BOX_TYPE_BOMB_YELLOW: return "fruit_bomb_5.png";
+    case BOX_TYPE_POTION: return "potion.png";
+    case BOX_TYPE_STONE: return "stone.png";
+    case BOX_TYPE_DRAGON_FRUIT: return "dragon_fruit.png";
+    case BOX_TYPE_RABBIT: return "rabbit_ear_1_3.png";
+    case BOX_TYPE_BAD_RABBIT: return "rabbit_bad.png";
     default: return nullptr;
     }
 }
@@ -71,8 +72,6 @@ SpriteFrame* frameNamed(int type, const char* name) {
     }
     return k.frame;
 }
-
-bool isSpoiled(int type) { return (type >= 9 && type <= 13) || type == 34; }
 
 // The piece pool: blocks of one size, taken and given back last in, first out.
 constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
@@ -382,7 +381,7 @@ Box* Box::createRandomBox(int row, int col, _Show* show, int showNum) {
 
 Animate* Box::getClearBox() {
     int type = getBoxType();
-    if ((type >= 1 && type <= 5) || (type >= 9 && type <= 13) || type == 33 || type == 34) {
+    if (isPlainPiece(type) || isSpoiled(type)) {
         return MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF);
     }
     if (type == BOX_TYPE_STONE) return MyAnimation::getAnim(ANIM_GAME_EFF_SHITOU);

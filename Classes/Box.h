@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoxType.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 
@@ -14,51 +15,6 @@ struct _Show;
 namespace engine {
 class Animate;
 }
-
-// Piece type codes shared by the board, the level data, the targets and the screens.
-enum BOX_TYPE {
-    BOX_TYPE_BLUE = 1,
-    BOX_TYPE_GREEN = 2,
-    BOX_TYPE_RED = 3,
-    BOX_TYPE_PURPLE = 4,
-    BOX_TYPE_YELLOW = 5,
-    BOX_TYPE_COLOR = 6,
-    BOX_TYPE_EGG = 7,
-    BOX_TYPE_NULL = 8,
-    BOX_TYPE_BAD_BLUE = 9,
-    BOX_TYPE_BAD_GREEN = 10,
-    BOX_TYPE_BAD_RED = 11,
-    BOX_TYPE_BAD_PURPLE = 12,
-    BOX_TYPE_BAD_YELLOW = 13,
-    BOX_TYPE_BROKEN_EGG = 14,
-    BOX_TYPE_CHICK = 15,
-    BOX_TYPE_SUNFLOWER = 16,
-    BOX_TYPE_FRUIT_1 = 17,
-    BOX_TYPE_FRUIT_2 = 18,
-    BOX_TYPE_FRUIT_3 = 19,
-    BOX_TYPE_FRUIT_4 = 20,
-    BOX_TYPE_FRUIT_5 = 21,
-    BOX_TYPE_BOMB_BLUE = 22,
-    BOX_TYPE_BOMB_GREEN = 23,
-    BOX_TYPE_BOMB_RED = 24,
-    BOX_TYPE_BOMB_PURPLE = 25,
-    BOX_TYPE_BOMB_YELLOW = 26,
-    BOX_TYPE_CAT = 27,
-    BOX_TYPE_WORM = 28,
-    BOX_TYPE_ICE = 29,
-    BOX_TYPE_POTION = 30,
-    BOX_TYPE_STONE = 31,
-    BOX_TYPE_DRAGON_FRUIT = 32,
-    BOX_TYPE_RABBIT = 33,
-    BOX_TYPE_BAD_RABBIT = 34,
-};
-
-// What a piece (and a cell) is doing.
-enum BOX_ACTION_TYPE {
-    BOX_ACTION_NONE = 100,
-    BOX_ACTION_CLEAR = 101,
-    BOX_ACTION_WAIT = 102,
-};
 
 // Room for a piece's queued move points, in blocks kept for the process: a refill
 // queues the falls of hundreds of pieces in one step. Main thread only, as every node.
@@ -107,7 +63,7 @@ public:
     // Whether two piece types line up: the same type (not stones, not dragon fruits),
     // or the same colour family (plain, spoiled and bomb fruit; the two rabbits).
     static bool canMatch(int typeA, int typeB) {
-        if (typeA == typeB) return typeA != 31 && typeA != 32;
+        if (typeA == typeB) return typeA != BOX_TYPE_STONE && typeA != BOX_TYPE_DRAGON_FRUIT;
         int fa = colourFamily(typeA);
         return fa != 0 && fa == colourFamily(typeB);
     }

@@ -1,6 +1,7 @@
 #ifndef QUILL_BOXCONTAINER_H
 #define QUILL_BOXCONTAINER_H
 
+#include "BoxType.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 
@@ -16,6 +17,15 @@ enum EFFECT_TYPE {
     EFFECT_COL_ARMED = 1014,
     EFFECT_COLOR_ARMED = 1015,
 };
+
+// A special made by a match, still waiting to be armed.
+constexpr bool isPendingSpecial(int effect) { return effect >= EFFECT_CROSS && effect <= EFFECT_COLOR; }
+constexpr bool isArmedSpecial(int effect) { return effect >= EFFECT_CROSS_ARMED && effect <= EFFECT_COLOR_ARMED; }
+// An armed special that fires along lines (the cross, a row, a column).
+constexpr bool isArmedLine(int effect) {
+    return effect == EFFECT_CROSS_ARMED || effect == EFFECT_ROW_ARMED || effect == EFFECT_COL_ARMED;
+}
+constexpr int armedOf(int pending) { return pending + (EFFECT_CROSS_ARMED - EFFECT_CROSS); }
 
 enum SUNFLOWER_STATUS { SUNFLOWER_SEED = 0, SUNFLOWER_GROWING = 1, SUNFLOWER_BLOOM = 2 };
 enum SEEDLING_STATUS { SEEDLING_0 = 0, SEEDLING_1 = 1, SEEDLING_2 = 2 };
@@ -91,7 +101,7 @@ public:
     void clear(int kind);
 
 private:
-    int m_actionType = 100;
+    int m_actionType = BOX_ACTION_NONE;
     bool m_canPass = false;
     engine::RefPtr<engine::Sprite> m_egg;
     engine::RefPtr<engine::Sprite> m_none;
@@ -110,7 +120,7 @@ private:
     int m_wormStatus = 0;
     bool m_wormFirstSetStatus = false;
     engine::RefPtr<engine::Sprite> m_effect;
-    int m_effectType = 1001;
+    int m_effectType = EFFECT_NONE;
     int m_row = 0;
     int m_col = 0;
 };

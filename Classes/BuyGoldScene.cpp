@@ -2,6 +2,7 @@
 
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
+#include "NodeTags.h"
 #include "ShopCommon.h"
 #include "Utils.h"
 #include "VisibleRect.h"
@@ -16,7 +17,7 @@
 using namespace engine;
 
 namespace {
-const int kRootTag = 12345;
+const int kRootTag = tags::kDialogRoot;
 }  // namespace
 
 int BuyGoldScene::buyGoldIndex = -1;

@@ -11,6 +11,7 @@
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
+#include "NodeTags.h"
 #include "PauseScene.h"
 #include "TopGame.h"
 #include "UserInfo.h"
@@ -245,7 +246,7 @@ bool GameScene::init() {
         Node* slot = need(root, name);
         m_prop_icon[i] = slot ? need(slot, "icon") : nullptr;
         if (m_prop_icon[i]) {
-            m_prop_icon[i]->setTag(10001 + i);
+            m_prop_icon[i]->setTag(tags::kBoosterIconBase + 1 + i);
             m_prop_icon_home[i] = m_prop_icon[i]->getPosition();
         }
         m_prop_num_label[i] = slot ? needAs<ui::TextBMFont>(slot, "num") : nullptr;
@@ -256,7 +257,7 @@ bool GameScene::init() {
     Node* counting = need(root, "counting_bg");
     m_girl = SceneFile::createNode("girl.csb");
     if (m_girl && counting) {
-        m_girl->setTag(100000);
+        m_girl->setTag(tags::kGirl);
         Size cs = counting->getContentSize();
         m_girl->setPosition(Vec2(cs.width / 3 + 100, cs.height / 2 + 10));
         counting->addChild(m_girl);
@@ -342,7 +343,7 @@ void GameScene::setupPropList() {
         std::snprintf(name, sizeof name, "prop%d", i + 1);
         Node* slot = Utils::seekNodeByName(rootNode, name);
         Node* icon = slot ? Utils::seekNodeByName(slot, "icon") : nullptr;
-        if (icon) icon->setTag(10001 + i);
+        if (icon) icon->setTag(tags::kBoosterIconBase + 1 + i);
         std::snprintf(name, sizeof name, "box%d", i + 1);
         Node* box = Utils::seekNodeByName(rootNode, name);
         bool open = m_slot_open[i] && UserInfo::getUnlockProp(static_cast<PROP_TYPE>(i));
@@ -412,9 +413,9 @@ void GameScene::stopHint() {
     if (!board) return;
     for (int r = 0; r < board->getRow(); ++r) {
         for (int c = 0; c < board->getCol(); ++c) {
-            Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
-            if (box && box->getNumberOfRunningActions() > 0 && box->getActionByTag(1000)) {
-                box->stopActionByTag(1000);
+            Box* box = KernelGame::boxAt(r, c);
+            if (box && box->getNumberOfRunningActions() > 0 && box->getActionByTag(tags::kHintHopAction)) {
+                box->stopActionByTag(tags::kHintHopAction);
                 box->setPosition(board->getPoint(r, c));
             }
         }
@@ -428,7 +429,7 @@ bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
     for (int s = 1; s <= 6; ++s) {
         // a closed slot does not respond
         if (!m_slot_open[s - 1] || !UserInfo::getUnlockProp(static_cast<PROP_TYPE>(s - 1))) continue;
-        Node* icon = Utils::seekNodeByTag(rootNode, 10000 + s);
+        Node* icon = Utils::seekNodeByTag(rootNode, tags::kBoosterIconBase + s);
         if (!icon || !icon->getParent()) continue;
         Vec2 p = icon->getParent()->convertToNodeSpace(world);
         bool white = icon->getColor() == kWhite;
@@ -438,8 +439,10 @@ bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
             int price = static_cast<int>(purchaseAPI::getPropPrice(prop));
             int stock = purchaseAPI::getPropsNub(prop);
             m_tool_index = s;
-            bool refused = (s <= 5 && !UserInfo::getHasShowPropHelp(static_cast<PROP_TYPE>(s - 1))) ||
-                           (s == 5 && !(top && top->m_has_sunflower)) || (s == 4 && !(top && top->m_has_egg));
+            PROP_TYPE type = static_cast<PROP_TYPE>(s - 1);
+            bool refused = (type <= PROP_KETTLE && !UserInfo::getHasShowPropHelp(type)) ||
+                           (type == PROP_KETTLE && !(top && top->m_has_sunflower)) ||
+                           (type == PROP_NEST && !(top && top->m_has_egg));
             if (refused) {
                 m_tool_index = 0;
             } else if (stock < 1 && coins < price) {
@@ -459,7 +462,7 @@ bool GameScene::pickUpBooster(const Vec2& world, int z, bool* handled) {
 }
 
 void GameScene::touchBegan(Touch* touch) {
-    if (getChildByTag(10000)) return;
+    if (getChildByTag(tags::kPopup)) return;
     stopHint();
     // whatever the last touch held is let go, also when this one is ignored
     m_select_cell.reset();
@@ -479,7 +482,7 @@ void GameScene::touchBegan(Touch* touch) {
         Vec2 p = board->convertToNodeSpace(world);
         for (int r = 0; r < board->getRow() && !m_select_cell; ++r) {
             for (int c = 0; c < board->getCol(); ++c) {
-                Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+                Box* box = KernelGame::boxAt(r, c);
                 if (!box || !box->getBoxRect().containsPoint(p) || box->getBoxType() == BOX_TYPE_NULL) continue;
                 if (box->getLocalZOrder() <= z || board->isBusy()) continue;
                 m_select_cell = Cell{r, c};
@@ -491,11 +494,11 @@ void GameScene::touchBegan(Touch* touch) {
 }
 
 void GameScene::touchMoved(Touch* touch) {
-    if (getChildByTag(10000)) return;
+    if (getChildByTag(tags::kPopup)) return;
     KernelGame* board = KernelGame::getKernelGame();
     if (!board) return;
     Vec2 world = touch->getLocation();
-    Node* held = m_tool_index ? Utils::seekNodeByTag(rootNode, 10000 + m_tool_index) : nullptr;
+    Node* held = m_tool_index ? Utils::seekNodeByTag(rootNode, tags::kBoosterIconBase + m_tool_index) : nullptr;
     if (held && held->getParent()) {
         held->setPosition(held->getParent()->convertToNodeSpace(world) + Vec2(0, -held->getContentSize().height / 2));
     }
@@ -507,7 +510,7 @@ void GameScene::touchMoved(Touch* touch) {
             char letter;
             if (std::abs(dx) > std::abs(dy)) letter = dx > 14 ? 'd' : 'a';
             else letter = dy > 15 ? 'w' : 's';
-            Box* piece = KernelGame::m_boxArr[m_select_cell->row * KernelGame::kMaxSide + m_select_cell->col];
+            Box* piece = KernelGame::boxAt(m_select_cell->row, m_select_cell->col);
             Box* t = piece ? board->getBox2ByDirection(piece, letter) : nullptr;
             int z = board->getH1BgZorder();
             if (t && (z == -1 || t->getLocalZOrder() >= z)) m_swap_target = Cell{t->getRow(), t->getCol()};
@@ -518,7 +521,7 @@ void GameScene::touchMoved(Touch* touch) {
         int z = board->getH1BgZorder();
         for (int r = 0; r < board->getRow(); ++r) {
             for (int c = 0; c < board->getCol(); ++c) {
-                Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+                Box* box = KernelGame::boxAt(r, c);
                 if (box && box->getBoxRect().containsPoint(p) && box->getLocalZOrder() > z) {
                     board->selectToolBox(r, c, m_tool_index - 1);
                     return;
@@ -529,12 +532,12 @@ void GameScene::touchMoved(Touch* touch) {
 }
 
 void GameScene::touchEnded(Touch* touch) {
-    if (getChildByTag(10000)) return;
+    if (getChildByTag(tags::kPopup)) return;
     KernelGame* board = KernelGame::getKernelGame();
     if (!board) return;
     if (m_swap_target && m_select_cell) {
-        Box* a = KernelGame::m_boxArr[m_select_cell->row * KernelGame::kMaxSide + m_select_cell->col];
-        Box* b = KernelGame::m_boxArr[m_swap_target->row * KernelGame::kMaxSide + m_swap_target->col];
+        Box* a = KernelGame::boxAt(m_select_cell->row, m_select_cell->col);
+        Box* b = KernelGame::boxAt(m_swap_target->row, m_swap_target->col);
         if (a && b) {
             bool ok = board->swapBoxPos(a, b);
             playSound("swap_ok.mp3");
@@ -561,11 +564,11 @@ void GameScene::dropBooster(const Vec2& world) {
     std::optional<Cell> hit;
     for (int r = 0; r < board->getRow() && !hit; ++r) {
         for (int c = 0; c < board->getCol(); ++c) {
-            Box* box = KernelGame::m_boxArr[r * KernelGame::kMaxSide + c];
+            Box* box = KernelGame::boxAt(r, c);
             bool onPiece = box && box->getBoxRect().containsPoint(p) && box->getBoxType() != BOX_TYPE_NULL &&
                            box->getBoxType() != BOX_TYPE_DRAGON_FRUIT && box->getLocalZOrder() > z;
             if (!onPiece) {
-                BoxContainer* cell = KernelGame::m_obsArr[r * KernelGame::kMaxSide + c];
+                BoxContainer* cell = KernelGame::cellAt(r, c);
                 Sprite* flower = cell ? cell->getSunFlower() : nullptr;
                 if (flower) {
                     Size fs = flower->getContentSize();

@@ -92,7 +92,7 @@ public:
     void updateFly(float dt);
     void targetFinishHandle();
 
-    // The booster pop-up (a child with tag 10000) and the online-time bonus panel.
+    // The booster pop-up (a child tagged tags::kPopup) and the online-time bonus panel.
     void menuBuyCallback(engine::Ref* sender);
     void menuCloseTipCallback(engine::Ref* sender);
     void menuOnlineCloseCallback(engine::Ref* sender);

@@ -10,6 +10,7 @@
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
+#include "NodeTags.h"
 #include "StageFileUtils.h"
 #include "TopGame.h"
 #include "Utils.h"
@@ -58,7 +59,7 @@ void GameScene::showTargetTips() {
 
     LayerColor* dark = LayerColor::create(Color4B(0, 0, 0, 130), 800 * scale, 1280);
     dark->setPosition(origin);
-    addChild(dark, 999999);
+    addChild(dark, zorder::kOverviewBackdrop);
     m_target_dark = dark;
 
     Node* overview = SceneFile::createNode("TargetLayer.csb");
@@ -71,7 +72,7 @@ void GameScene::showTargetTips() {
     overview->setScale(scale);
     overview->setAnchorPoint(Vec2(0.5f, 0.5f));
     overview->setPosition(origin + Vec2(size.width / 2, size.height / 2));
-    addChild(overview, 1000000);
+    addChild(overview, zorder::kOverview);
     if (ActionTimeline* timeline = SceneFile::createTimeline("TargetLayer.csb")) {
         overview->runAction(timeline);
         timeline->gotoFrameAndPlay(0, 60, false);
@@ -248,7 +249,7 @@ void GameScene::updateGirl(float) {
 }
 
 void GameScene::showBattleAnimation(BATTLE_ANIM_TYPE type, bool stay) {
-    if (getActionByTag(10001)) stopActionByTag(10001);
+    if (getActionByTag(tags::kPetBackAction)) stopActionByTag(tags::kPetBackAction);
     const char* name = nullptr;
     bool loop = true;
     switch (type) {
@@ -266,7 +267,7 @@ void GameScene::showBattleAnimation(BATTLE_ANIM_TYPE type, bool stay) {
                                         if (timeline) timeline->play("normal", false);
                                     }),
                                     nullptr);
-    back->setTag(10001);
+    back->setTag(tags::kPetBackAction);
     runAction(back);
 }
 
@@ -304,7 +305,7 @@ void GameScene::menuBuyCallback(Ref* sender) {
     std::snprintf(key, sizeof key, "p_tool_num_%d", m_tool_index);
     StageFileUtils::saveIntegerDataToSD(key, 3);
     m_tool_index = 0;
-    if (Node* popup = getChildByTag(10000)) {
+    if (Node* popup = getChildByTag(tags::kPopup)) {
         popup->runAction(Sequence::create(ScaleTo::create(0.3f, 0.1f), RemoveSelf::create(), nullptr));
     }
 }
@@ -313,7 +314,7 @@ void GameScene::menuCloseTipCallback(Ref* sender) {
     playSound("btn_click.mp3");
     pressButton(sender);
     m_tool_index = 0;
-    if (Node* popup = getChildByTag(10000)) {
+    if (Node* popup = getChildByTag(tags::kPopup)) {
         popup->runAction(Sequence::create(ScaleTo::create(0.3f, 0.1f), RemoveSelf::create(), nullptr));
     }
 }

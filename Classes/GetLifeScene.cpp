@@ -3,6 +3,7 @@
 #include "BuyGoldScene.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
+#include "NodeTags.h"
 #include "ShopCommon.h"
 #include "Utils.h"
 #include "VisibleRect.h"
@@ -19,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-const int kRootTag = 12345;
+const int kRootTag = tags::kDialogRoot;
 
 // Prices are whole coins: the configured price truncated (the configuration check keeps
 // it far inside int; anything else counts as unaffordable).

@@ -86,8 +86,8 @@ Vec2 KernelGame::getPoint(int row, int col) const {
 
 bool KernelGame::isFull(int row, int col) const {
     if (!inBoard(row, col)) return true;
-    Box* box = m_boxArr[row * kMaxSide + col];
-    BoxContainer* cell = m_obsArr[row * kMaxSide + col];
+    Box* box = boxAt(row, col);
+    BoxContainer* cell = cellAt(row, col);
     return box && box->getBoxType() == BOX_TYPE_NULL && !(cell && cell->isExist());
 }
 

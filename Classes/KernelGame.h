@@ -83,13 +83,17 @@ public:
     static void setKernelGame(KernelGame* board) { game = board; }
 
     // Geometry and lookups.
+    // Slot of a cell in m_boxArr and m_obsArr; the caller keeps row and col on the board.
+    static constexpr int cellIndex(int row, int col) { return row * kMaxSide + col; }
+    static engine::RefPtr<Box>& boxAt(int row, int col) { return m_boxArr[cellIndex(row, col)]; }
+    static BoxContainer*& cellAt(int row, int col) { return m_obsArr[cellIndex(row, col)]; }
     engine::Vec2 getPoint(int row, int col) const;
     // Inline: the match and dead-board scans call these for every cell they look at.
     Box* getItem(int row, int col) const {
-        return inBoard(row, col) ? m_boxArr[row * kMaxSide + col].get() : nullptr;
+        return inBoard(row, col) ? boxAt(row, col).get() : nullptr;
     }
     BoxContainer* getBoxContainer(int row, int col) const {
-        return inBoard(row, col) ? m_obsArr[row * kMaxSide + col] : nullptr;
+        return inBoard(row, col) ? cellAt(row, col) : nullptr;
     }
     bool isFull(int row, int col) const;
     void initFrame();
@@ -215,7 +219,7 @@ public:
     // a draw that found nothing); the reason is in the log.
     bool isUnplayable() const { return m_unplayable; }
 
-    // Board state of the round (one board at a time), index row * 20 + column, row 0 at the bottom.
+    // Board state of the round (one board at a time), slot cellIndex(row, col), row 0 at the bottom.
     static KernelGame* game;
     static engine::RefPtr<Box> m_boxArr[kCells];
     static BoxContainer* m_obsArr[kCells];
@@ -246,6 +250,8 @@ public:
     // Candidate cells of each worm that starts moving in the current worm move (a row per worm).
     std::vector<std::array<BoxContainer*, 4>> m_worm_candidates;
     int moving_worm_count = 0;
+    // the action that ends a worm's meal (wormAte) carries this tag
+    static constexpr int kWormMealTag = 2801;
     int m_flying_fruit = 0;
     bool m_worm_ate = false;
     std::vector<engine::RefPtr<Box>> m_worm_targets;

@@ -55,6 +55,10 @@ void KernelGame::updateClear(float) {
             moveWorm();
             m_hit_worms.clear();
             log("######this->Last() after 2");
+        } else if (m_worm_ate) {
+            // the last worm finished eating while this cascade ran: go round again for what
+            // its meal left, or the round would wait for ever
+            do_clear_status = 0;
         } else {
             unschedule(kClearKey);
             help();
@@ -71,7 +75,7 @@ void KernelGame::updateClear(float) {
 bool KernelGame::isBusy() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getNumberOfRunningActions() > 0) return true;
         }
     }
@@ -81,8 +85,8 @@ bool KernelGame::isBusy() {
 bool KernelGame::canShowResult() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && (box->getActionType() == BOX_ACTION_CLEAR || box->getActionType() == BOX_ACTION_WAIT)) return false;
             if (cell && (cell->getActionType() == BOX_ACTION_CLEAR || cell->getActionType() == BOX_ACTION_WAIT))
                 return false;
@@ -101,7 +105,7 @@ bool KernelGame::validationAll(bool& hatch) {
                 checkGreedLand(false);
             }
             validationItem(r, c, true);
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && (box->getBoxType() == BOX_TYPE_EGG || box->getBoxType() == BOX_TYPE_BROKEN_EGG)) {
                 hatch = true;
                 startHatch(box, box->getBoxType() == BOX_TYPE_BROKEN_EGG, 0.5f, false);
@@ -115,7 +119,7 @@ void KernelGame::updateRemoveSpecialBox(float) {
     bool changed = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getBoxType() != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_WAIT) {
                 box->setActionType(BOX_ACTION_CLEAR);
                 changed = true;
@@ -132,8 +136,8 @@ void KernelGame::updateRemoveSpecialBox(float) {
 bool KernelGame::anyMarked() const {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && box->getBoxType() != BOX_TYPE_NULL && box->getActionType() == BOX_ACTION_CLEAR) return true;
             if (cell && cell->getActionType() == BOX_ACTION_CLEAR) return true;
         }

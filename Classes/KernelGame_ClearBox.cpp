@@ -2,6 +2,7 @@
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "NodeTags.h"
 #include "TopGame.h"
 #include "Utils.h"
 #include "engine/ActionInstant.h"
@@ -50,7 +51,7 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
     copy->setVisible(false);
     Vec2 start = getPosition() + boardPoint - hud->getPosition();
     copy->setPosition(start);
-    hud->addChild(copy, 10000);
+    hud->addChild(copy, zorder::kFlyingCopy);
     Vec2 to = hud->convertToNodeSpace(world);
 
     float stagger = static_cast<float>(n) * 0.08f;
@@ -82,8 +83,7 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
 }
 
 void KernelGame::clearBox(int row, int col) {
-    int i = row * kMaxSide + col;
-    RefPtr<Box> box = inBoard(row, col) ? m_boxArr[i] : nullptr;
+    RefPtr<Box> box = inBoard(row, col) ? boxAt(row, col) : nullptr;
     if (!box) return;
 
     const int around[4][2] = {{row - 1, col}, {row + 1, col}, {row, col - 1}, {row, col + 1}};
@@ -97,7 +97,7 @@ void KernelGame::clearBox(int row, int col) {
 
     int type = box->getBoxType();
     int amount = box->getBonus() + 1;
-    int points = (type >= 1 && type <= 5) ? amount : 0;
+    int points = isPlainColour(type) ? amount : 0;
     bool credited = false, flies = false;
     Vec2 destination;
     Sprite* icon = nullptr;
@@ -133,11 +133,11 @@ void KernelGame::clearBox(int row, int col) {
         if (type != BOX_TYPE_EGG && type != BOX_TYPE_BROKEN_EGG && type != BOX_TYPE_CHICK) box->setScale(1.5f);
         playEffect("normalclear.mp3");
         box->runAction(Sequence::create(anim, RemoveSelf::create()));
-        m_boxArr[i] = nullptr;
+        boxAt(row, col) = nullptr;
     } else {
         box->removeFromParent();
         Box* next = Box::createBox(row, col, type == BOX_TYPE_EGG ? BOX_TYPE_BROKEN_EGG : BOX_TYPE_CHICK);
-        m_boxArr[i] = next;
+        boxAt(row, col) = next;
         if (next) {
             next->setPosition(getPoint(row, col));
             addChild(next, nextZ());

@@ -40,12 +40,12 @@ void KernelGame::refill() {
 bool KernelGame::isExistDown(int row, int col) {
     int entry = static_cast<int>(Row) - 1;
     while (entry > 0) {
-        BoxContainer* cell = m_obsArr[entry * kMaxSide + col];
+        BoxContainer* cell = cellAt(entry, col);
         if (!(cell && cell->getCanPass())) break;
         --entry;
     }
     if (row == entry) addNewBox(row, col);
-    return !m_boxArr[row * kMaxSide + col];
+    return !boxAt(row, col);
 }
 
 bool KernelGame::findNeedToFill(int& row, int& col) {
@@ -56,15 +56,14 @@ bool KernelGame::findNeedToFill(int& row, int& col) {
         if (g_refilling && (g_fullColumns & bit)) continue;
         // most columns are full again: see that first, without a branch per cell
         bool hole = false;
-        for (int r = 0; r < rows; ++r) hole |= !m_boxArr[r * kMaxSide + c];
+        for (int r = 0; r < rows; ++r) hole |= !boxAt(r, c);
         if (!hole) {
             if (g_refilling) g_fullColumns |= bit;
             continue;
         }
         for (int r = 0; r < rows; ++r) {
-            int i = r * kMaxSide + c;
-            if (m_boxArr[i]) continue;
-            BoxContainer* cell = m_obsArr[i];
+            if (boxAt(r, c)) continue;
+            BoxContainer* cell = cellAt(r, c);
             if (!cell || !cell->canExist()) continue;
             if (static_cast<float>(r) == Row - 1) {
                 // a top cell whose spawn already failed in this pass would be named for ever
@@ -87,9 +86,8 @@ int KernelGame::fill(int row, int col, bool apply) {
     if (!isExistDown(row, col)) return 0;
     if (static_cast<float>(row + 1) < Row) {
         for (int r = row + 1; static_cast<float>(r) < Row; ++r) {
-            int i = r * kMaxSide + col;
-            Box* box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, col);
+            BoxContainer* cell = cellAt(r, col);
             bool moves = cell && cell->canMove();
             if (box && moves) {
                 if (apply) replare(row, col, r, col);
@@ -108,8 +106,8 @@ int KernelGame::fill(int row, int col, bool apply) {
                 if (apply) replare(row, col, row + 1, col - 1);
                 return 1;
             }
-            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col - 1];
-            if (!m_boxArr[(row + 1) * kMaxSide + col - 1] && cell && cell->canMove()) {
+            BoxContainer* cell = cellAt(row + 1, col - 1);
+            if (!boxAt(row + 1, col - 1) && cell && cell->canMove()) {
                 int result = fill(row + 1, col - 1, apply);
                 if (result != 0) return result;
             }
@@ -119,8 +117,8 @@ int KernelGame::fill(int row, int col, bool apply) {
                 if (apply) replare(row, col, row + 1, col + 1);
                 return 1;
             }
-            BoxContainer* cell = m_obsArr[(row + 1) * kMaxSide + col + 1];
-            if (!m_boxArr[(row + 1) * kMaxSide + col + 1] && cell && cell->canMove()) {
+            BoxContainer* cell = cellAt(row + 1, col + 1);
+            if (!boxAt(row + 1, col + 1) && cell && cell->canMove()) {
                 int result = fill(row + 1, col + 1, apply);
                 if (result != 0) return result;
             }
@@ -131,33 +129,31 @@ int KernelGame::fill(int row, int col, bool apply) {
 
 bool KernelGame::canLeftRight(int row, int col) {
     if (!inBoard(row, col)) return false;
-    BoxContainer* source = m_obsArr[row * kMaxSide + col];
-    if (!m_boxArr[row * kMaxSide + col] || !source || !source->canMove()) return false;
+    BoxContainer* source = cellAt(row, col);
+    if (!boxAt(row, col) || !source || !source->canMove()) return false;
     int r = row - 1;
     while (r > 0) {
-        BoxContainer* cell = m_obsArr[r * kMaxSide + col];
-        if (!(m_boxArr[r * kMaxSide + col] && cell && cell->getCanPass())) break;
+        BoxContainer* cell = cellAt(r, col);
+        if (!(boxAt(r, col) && cell && cell->getCanPass())) break;
         --r;
     }
-    BoxContainer* below = m_obsArr[r * kMaxSide + col];
+    BoxContainer* below = cellAt(r, col);
     // a piece that can still drop straight down does not slide sideways
-    if (!m_boxArr[r * kMaxSide + col] && below && below->canExist()) return false;
+    if (!boxAt(r, col) && below && below->canExist()) return false;
     return true;
 }
 
 int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
-    int to = row * kMaxSide + col;
-    int from = fromRow * kMaxSide + fromCol;
-    BoxContainer* source = m_obsArr[from];
-    if (m_boxArr[to] || !source || !source->canMove() || !m_boxArr[from]) {
+    BoxContainer* source = cellAt(fromRow, fromCol);
+    if (boxAt(row, col) || !source || !source->canMove() || !boxAt(fromRow, fromCol)) {
         // moving anyway would overwrite a piece that stays on screen
         log("问题大了!");
         return 0;
     }
     // the board's hold on the piece moves with it: no count goes up and down
-    m_boxArr[to] = std::move(m_boxArr[from]);
-    m_boxArr[from] = nullptr;
-    Box* box = m_boxArr[to].get();
+    boxAt(row, col) = std::move(boxAt(fromRow, fromCol));
+    boxAt(fromRow, fromCol) = nullptr;
+    Box* box = boxAt(row, col).get();
     box->setRow(row);
     box->setCol(col);
     box->stopAllActions();
@@ -167,20 +163,19 @@ int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
 }
 
 int KernelGame::addNewBox(int row, int col) {
-    int i = row * kMaxSide + col;
-    BoxContainer* cell = m_obsArr[i];
-    if (m_boxArr[i] || !cell || !cell->canExist()) return 0;
+    BoxContainer* cell = cellAt(row, col);
+    if (boxAt(row, col) || !cell || !cell->canExist()) return 0;
     if (m_spawn_blocked[col]) return 0;  // failed once in this pass: not again for every dry run
     TopGame* top = TopGame::getTopGame();
     Box* box = nullptr;
     if (top && top->m_spawn_dragon_fruit && row != 0 && !cell->getIce()) {
         box = Box::createBox(row, col, BOX_TYPE_DRAGON_FRUIT);
-        m_boxArr[i] = box;
+        boxAt(row, col) = box;
         top->m_spawn_dragon_fruit = needToGenerateDragonFruit();
     } else {
         for (int draws = 1;; ++draws) {
             box = Box::createRandomBox(row, col, TopGame::m_show, TopGame::m_show_num);
-            m_boxArr[i] = box;
+            boxAt(row, col) = box;
             if (!box || !(validationItem(row, col, false) || (cell->getIce() && box->getBoxType() == BOX_TYPE_STONE)))
                 break;
             if (draws >= kMaxRedraws) {
@@ -190,7 +185,7 @@ int KernelGame::addNewBox(int row, int col) {
         }
     }
     if (!box) {
-        m_boxArr[i] = nullptr;
+        boxAt(row, col) = nullptr;
         m_spawn_blocked[col] = true;
         markUnplayable("no piece could be made for a refill");
         return 0;
@@ -206,7 +201,7 @@ int KernelGame::addNewBox(int row, int col) {
 void KernelGame::runAllBoxAction() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box) box->move();
         }
     }
@@ -216,8 +211,8 @@ void KernelGame::runAllBoxAction() {
 int KernelGame::doDownBox(int row, int col, int dRow, int dCol) {
     int r = row + dRow, c = col + dCol;
     if (!inBoard(r, c)) return 0;
-    Box* box = m_boxArr[r * kMaxSide + c];
-    BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+    Box* box = boxAt(r, c);
+    BoxContainer* cell = cellAt(r, c);
     if (!box && cell && cell->canExist()) return 1;
     if (box && cell && cell->getCanPass()) return doDownBox(r, c, dRow, dCol);
     return 0;
@@ -247,8 +242,8 @@ void KernelGame::moveDownBox(int row, int col, int n) {
     if (!box) return;
     downBox(box, row, col, n);
     if (box->getMovePointsSize() > 0) {
-        m_boxArr[box->getRow() * kMaxSide + box->getCol()] = box;
+        boxAt(box->getRow(), box->getCol()) = box;
         box->move();
-        m_boxArr[row * kMaxSide + col] = nullptr;
+        boxAt(row, col) = nullptr;
     }
 }

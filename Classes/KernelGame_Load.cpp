@@ -105,27 +105,27 @@ void KernelGame::loadObjects() {
                 code, x, y);
             continue;
         }
-        int i = row * kMaxSide + col;
-        if (!m_obsArr[i]) {
-            m_obsArr[i] = new BoxContainer();
-            m_obsArr[i]->setRow(row);
-            m_obsArr[i]->setCol(col);
+        if (!cellAt(row, col)) {
+            cellAt(row, col) = new BoxContainer();
+            cellAt(row, col)->setRow(row);
+            cellAt(row, col)->setCol(col);
         }
-        BoxContainer* cell = m_obsArr[i];
+        BoxContainer* cell = cellAt(row, col);
         char frame[40];
         if (code == MAP_HOLE_PASS || code == MAP_HOLE_BLOCK) {
             cell->setNone(layerSprite("null.png"));
             cell->setCanPass(code == MAP_HOLE_PASS);
         } else if (code == MAP_EGG || code == MAP_BROKEN_EGG || code == MAP_CHICK) {
             static const int types[] = {BOX_TYPE_EGG, BOX_TYPE_BROKEN_EGG, BOX_TYPE_CHICK};
-            m_boxArr[i] = Box::createBox(row, col, types[code - MAP_EGG]);
+            boxAt(row, col) = Box::createBox(row, col, types[code - MAP_EGG]);
         } else if (code == MAP_SUNFLOWER) {
             cell->setSunFlower(layerSprite("seed_status_1.png"));
             cell->setSunFlowerStatus(SUNFLOWER_SEED);
         } else if (code >= MAP_SEEDLING_1 && code <= MAP_SEEDLING_5) {
-            std::snprintf(frame, sizeof frame, "fruit_%d_status_1.png", code - 20);
+            int fruit = code - MAP_SEEDLING_1 + 1;  // seedling fruits 1..5
+            std::snprintf(frame, sizeof frame, "fruit_%d_status_1.png", fruit);
             cell->setSeedLing(layerSprite(frame));
-            cell->setSeedLingType(code - 20);
+            cell->setSeedLingType(fruit);
             cell->setSeedLingStatus(SEEDLING_0);
         } else if (code == MAP_ICE) {
             cell->setIce(layerSprite("ice_block.png"));
@@ -140,17 +140,17 @@ void KernelGame::loadObjects() {
             cell->setWorm(layerSprite("worm.png"));
             cell->setWormStatus(WORM_IDLE);
         } else if (code >= MAP_BLUE && code < MAP_BOMB_BLUE) {
-            m_boxArr[i] = Box::createBox(row, col, Level::TranslateType(code));
+            boxAt(row, col) = Box::createBox(row, col, Level::TranslateType(code));
         } else if (code >= MAP_BOMB_BLUE && code <= MAP_BOMB_YELLOW) {
             Box* bomb = Box::createBox(row, col, Level::TranslateType(code));
             if (bomb) bomb->setBombLeftMoves(8);
-            m_boxArr[i] = bomb;
+            boxAt(row, col) = bomb;
         } else if (code == MAP_STONE) {
-            m_boxArr[i] = Box::createBox(row, col, BOX_TYPE_STONE);
+            boxAt(row, col) = Box::createBox(row, col, BOX_TYPE_STONE);
         } else if (code == MAP_EGG_MARKER) {
             cell->setEgg(layerSprite("egg_v2.png"));
         } else if (code == MAP_DRAGON_FRUIT) {
-            m_boxArr[i] = Box::createBox(row, col, BOX_TYPE_DRAGON_FRUIT);
+            boxAt(row, col) = Box::createBox(row, col, BOX_TYPE_DRAGON_FRUIT);
         }
     }
 }
@@ -158,13 +158,12 @@ void KernelGame::loadObjects() {
 void KernelGame::placeLayers() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            if (!m_obsArr[i]) {
-                m_obsArr[i] = new BoxContainer();
-                m_obsArr[i]->setRow(r);
-                m_obsArr[i]->setCol(c);
+            if (!cellAt(r, c)) {
+                cellAt(r, c) = new BoxContainer();
+                cellAt(r, c)->setRow(r);
+                cellAt(r, c)->setCol(c);
             } else {
-                BoxContainer* cell = m_obsArr[i];
+                BoxContainer* cell = cellAt(r, c);
                 Vec2 p = getPoint(r, c);
                 auto place = [&](Sprite* sp, int z) {
                     if (!sp) return;
@@ -191,18 +190,17 @@ void KernelGame::placeLayers() {
                     egg->runAction(RepeatForever::create(JumpBy::create(0.5f, Vec2(0, 0), 5, 1)));
                 }
             }
-            if (!m_obsArr[i]->canExist()) m_boxArr[i] = Box::createBox(r, c, BOX_TYPE_NULL);
+            if (!cellAt(r, c)->canExist()) boxAt(r, c) = Box::createBox(r, c, BOX_TYPE_NULL);
         }
     }
 }
 
 Box* KernelGame::drawFreshBox(int row, int col, const char* where) {
-    int i = row * kMaxSide + col;
-    BoxContainer* cell = m_obsArr[i];
+    BoxContainer* cell = cellAt(row, col);
     Box* box = nullptr;
     for (int draws = 1;; ++draws) {
         box = Box::createRandomBox(row, col, TopGame::m_show, TopGame::m_show_num);
-        m_boxArr[i] = box;
+        boxAt(row, col) = box;
         if (!box) {
             markUnplayable("no piece could be drawn from its spawn list");
             break;
@@ -225,7 +223,7 @@ void KernelGame::initUI() {
         bool room = false;
         for (int r = 0; r < Row && !room; ++r)
             for (int c = 0; c < Col && !room; ++c)
-                if (!m_boxArr[r * kMaxSide + c]) room = true;
+                if (!boxAt(r, c)) room = true;
         if (!room) {
             log("KernelGame: no free cell for the potion");
         } else {
@@ -233,8 +231,8 @@ void KernelGame::initUI() {
             for (;;) {
                 int r = static_cast<int>(lrand48() % rows);
                 int c = static_cast<int>(lrand48() % cols);
-                if (m_boxArr[r * kMaxSide + c]) continue;
-                m_boxArr[r * kMaxSide + c] = Box::createBox(r, c, BOX_TYPE_POTION);
+                if (boxAt(r, c)) continue;
+                boxAt(r, c) = Box::createBox(r, c, BOX_TYPE_POTION);
                 break;
             }
         }
@@ -242,22 +240,22 @@ void KernelGame::initUI() {
 
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            if (!m_boxArr[r * kMaxSide + c]) drawFreshBox(r, c, "the board's fill");
+            if (!boxAt(r, c)) drawFreshBox(r, c, "the board's fill");
         }
     }
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            if (Box* box = m_boxArr[r * kMaxSide + c]) box->setPosition(getPoint(r, c));
+            if (Box* box = boxAt(r, c)) box->setPosition(getPoint(r, c));
         }
     }
 
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* p = m_boxArr[r * kMaxSide + c];
+            Box* p = boxAt(r, c);
             if (!p) continue;
             p->setOpacity(0);
             addChild(p, nextZ());
-            if (Sprite* ice = m_obsArr[r * kMaxSide + c]->getIce()) ice->setLocalZOrder(nextZ());
+            if (Sprite* ice = cellAt(r, c)->getIce()) ice->setLocalZOrder(nextZ());
             p->setScale(0.1f);
             float d = static_cast<float>(p->getBoxType() % 7) * 0.2f;
             p->runAction(FadeIn::create(d));
@@ -269,8 +267,8 @@ void KernelGame::initUI() {
 
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
-            Box* box = m_boxArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
+            Box* box = boxAt(r, c);
             if (!box || !cell || !cell->getGreenLand() || cell->getGreenlandStatus() != GREENLAND_OPEN) continue;
             for (int t = 0; TopGame::m_targets && t < TopGame::m_target_num; ++t) {
                 if (TopGame::m_targets[t].type == box->getBoxType()) {

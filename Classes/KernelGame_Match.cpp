@@ -28,7 +28,7 @@ int KernelGame::validationX(Box* box, int* columns) {
     if (!box) return 0;
     int t = box->getBoxType(), r = box->getRow(), c = box->getCol();
     auto joins = [&](int col) {
-        Box* other = m_boxArr[r * kMaxSide + col];
+        Box* other = boxAt(r, col);
         return other && other->getBoxType() != BOX_TYPE_NULL && Box::canMatch(t, other->getBoxType());
     };
     int left = c;
@@ -45,7 +45,7 @@ int KernelGame::validationY(Box* box, int* rows) {
     if (!box) return 0;
     int t = box->getBoxType(), r = box->getRow(), c = box->getCol();
     auto joins = [&](int row) {
-        Box* other = m_boxArr[row * kMaxSide + c];
+        Box* other = boxAt(row, c);
         return other && other->getBoxType() != BOX_TYPE_NULL && Box::canMatch(t, other->getBoxType());
     };
     int bottom = r;
@@ -60,7 +60,7 @@ int KernelGame::validationY(Box* box, int* rows) {
 
 bool KernelGame::validationItem(int row, int col, bool apply) {
     if (!inBoard(row, col)) return false;
-    Box* centre = m_boxArr[row * kMaxSide + col];
+    Box* centre = boxAt(row, col);
     if (!centre) return false;
     int type = centre->getBoxType();
     if (type == BOX_TYPE_NULL || type == BOX_TYPE_STONE || centre->getActionType() == BOX_ACTION_CLEAR) return false;
@@ -72,16 +72,16 @@ bool KernelGame::validationItem(int row, int col, bool apply) {
     if (!apply) return ny > 0 || nx > 0;
 
     std::vector<Box*> run;
-    for (int k = 0; k < nx; ++k) run.push_back(m_boxArr[r * kMaxSide + columns[k]]);
-    for (int k = 0; k < ny; ++k) run.push_back(m_boxArr[rows[k] * kMaxSide + c]);
+    for (int k = 0; k < nx; ++k) run.push_back(boxAt(r, columns[k]));
+    for (int k = 0; k < ny; ++k) run.push_back(boxAt(rows[k], c));
 
     bool spoiled = false;
     for (Box* b : run) {
         int t = b->getBoxType();
-        if ((t >= 9 && t <= 13) || t == BOX_TYPE_BAD_RABBIT) spoiled = true;
+        if (isSpoiled(t)) spoiled = true;
     }
 
-    BoxContainer* cell = m_obsArr[row * kMaxSide + col];
+    BoxContainer* cell = cellAt(row, col);
     if (cell) {
         if (ny > 4 || nx > 4) cell->setEffectType(EFFECT_COLOR);
         else if (nx + ny > 5) cell->setEffectType(EFFECT_CROSS);
@@ -95,7 +95,7 @@ bool KernelGame::validationItem(int row, int col, bool apply) {
     bool eggCentre = type == BOX_TYPE_EGG || type == BOX_TYPE_BROKEN_EGG;
     int counter = 0;
     for (Box* b : run) {
-        BoxContainer* own = m_obsArr[b->getRow() * kMaxSide + b->getCol()];
+        BoxContainer* own = cellAt(b->getRow(), b->getCol());
         bool iced = own && own->getIce();
         if (eggCentre && !iced && b != centre) {
             // the eggs of the run gather into the one that hatches
@@ -119,7 +119,7 @@ bool KernelGame::validationItem(int row, int col, bool apply) {
 void KernelGame::addEffectBonus(BoxContainer* cell) {
     if (!cell) return;
     int row = cell->getRow(), col = cell->getCol(), effect = cell->getEffectType();
-    if (effect < EFFECT_CROSS || effect > EFFECT_COLOR) return;
+    if (!isPendingSpecial(effect)) return;
     Box* centre = getItem(row, col);
     int columns[kMaxSide], rows[kMaxSide];
     int nx = validationX(centre, columns);
@@ -139,7 +139,7 @@ void KernelGame::addEffectBonus(BoxContainer* cell) {
     int centreType = centre ? centre->getBoxType() : -1;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (!box) continue;
             bool self = r == row && c == col;
             bool candidate = false;

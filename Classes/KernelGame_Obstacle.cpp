@@ -6,6 +6,7 @@
 
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "NodeTags.h"
 #include "TopGame.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -30,7 +31,7 @@ void setFrame(Sprite* sp, const char* frame) {
 void KernelGame::clearAllBox() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getActionType() == BOX_ACTION_CLEAR) clearBox(r, c);
         }
     }
@@ -38,7 +39,7 @@ void KernelGame::clearAllBox() {
     m_fruit_targets.clear();
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
             if (!cell || cell->getActionType() != BOX_ACTION_CLEAR) continue;
             if (Sprite* effect = cell->getEffect()) {
                 log("##################m_obsArr remove effect i=%d, j=%d", r, c);
@@ -57,12 +58,11 @@ void KernelGame::clearAllBox() {
 }
 
 void KernelGame::dropPlaceholder(int row, int col) {
-    int i = row * kMaxSide + col;
-    RefPtr<Box> holder = m_boxArr[i];
+    RefPtr<Box> holder = boxAt(row, col);
     if (!holder || holder->getBoxType() != BOX_TYPE_NULL) return;
     holder->removeAllChildren();
     holder->removeFromParent();
-    m_boxArr[i] = nullptr;
+    boxAt(row, col) = nullptr;
 }
 
 void KernelGame::hitSunflower(BoxContainer* cell) {
@@ -103,7 +103,7 @@ void KernelGame::hitSunflower(BoxContainer* cell) {
     Vec2 start = getPosition() + getPoint(row, col) - hud->getPosition();
     Vec2 to = hud->convertToNodeSpace(destination);
     flower->setPosition(start);
-    hud->addChild(flower, 10000);
+    hud->addChild(flower, zorder::kFlyingCopy);
     BezierConfig path;
     path.controlPoint_1 = start + Vec2(-200, -200);
     path.controlPoint_2 = to + Vec2(-200, 200);
@@ -135,7 +135,7 @@ void KernelGame::hitSeedling(BoxContainer* cell) {
         break;
     }
     // seedling fruits 1..5 are the colours in the level data's order
-    static const int colours[] = {1, 2, 4, 3, 5};
+    static const int colours[] = {BOX_TYPE_BLUE, BOX_TYPE_GREEN, BOX_TYPE_PURPLE, BOX_TYPE_RED, BOX_TYPE_YELLOW};
     if (t >= 1 && t <= 5) harvest(cell, colours[t - 1]);
 }
 
@@ -143,14 +143,14 @@ void KernelGame::harvest(BoxContainer* cell, int colour) {
     auto qualifies = [colour](Box* box) {
         if (!box) return false;
         int type = box->getBoxType();
-        return type >= 1 && type <= 5 && type != colour && box->getActionType() != BOX_ACTION_CLEAR;
+        return isPlainColour(type) && type != colour && box->getActionType() != BOX_ACTION_CLEAR;
     };
     int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
     // drawing stops at three, or at as many as the board offers
     int available = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            if (qualifies(m_boxArr[r * kMaxSide + c])) ++available;
+            if (qualifies(boxAt(r, c))) ++available;
     int wanted = std::min(3, available);
     if (wanted < 3) log("KernelGame: a harvest finds only %d pieces to recolour", available);
 
@@ -161,7 +161,7 @@ void KernelGame::harvest(BoxContainer* cell, int colour) {
     for (int served = 0; served < wanted;) {
         int r = static_cast<int>(lrand48() % rows);
         int c = static_cast<int>(lrand48() % cols);
-        RefPtr<Box> piece = m_boxArr[r * kMaxSide + c];
+        RefPtr<Box> piece = boxAt(r, c);
         if (!qualifies(piece)) continue;
         ++served;
         int index = m_flying_fruit;
@@ -252,7 +252,12 @@ void KernelGame::hitWorm(BoxContainer* cell) {
         if (!dizzy) dizzy = Sprite::create();
         dizzy->setPosition(getPoint(row, col));
         addChild(dizzy, worm->getLocalZOrder());
-        worm->removeFromParent();
+        // a worm hit while it eats still finishes the meal, or the board would wait for it for ever
+        if (worm->getActionByTag(kWormMealTag)) {
+            worm->setVisible(false);
+        } else {
+            worm->removeFromParent();
+        }
         cell->setWorm(dizzy);
         cell->setWormStatus(WORM_DIZZY);
         dizzy->runAction(RepeatForever::create(MyAnimation::getAnim(ANIM_WORM_DIZZY)));
@@ -287,7 +292,7 @@ void KernelGame::openGreenLand(int n) {
     std::vector<BoxContainer*> candidates;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
             if (cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_CLOSED) candidates.push_back(cell);
         }
     }

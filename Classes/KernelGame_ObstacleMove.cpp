@@ -28,22 +28,18 @@ bool KernelGame::hasClearItemAroud(int row, int col) {
 }
 
 void KernelGame::checkGreedLand(bool revalidate) {
-    static const int plain[][2] = {{9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 5}, {34, 33}};
     bool matched = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            BoxContainer* cell = m_obsArr[i];
-            RefPtr<Box> box = m_boxArr[i];
+            BoxContainer* cell = cellAt(r, c);
+            RefPtr<Box> box = boxAt(r, c);
             if (!cell || !cell->getGreenLand() || cell->getGreenlandStatus() != GREENLAND_OPEN || !box) continue;
-            int to = 0;
-            for (const auto& p : plain)
-                if (p[0] == box->getBoxType()) to = p[1];
-            if (to == 0) continue;
+            if (!isSpoiled(box->getBoxType())) continue;
+            int to = unspoiledOf(box->getBoxType());
             int z = box->getLocalZOrder();
             box->removeFromParent();
             Box* fresh = Box::createBox(r, c, to);
-            m_boxArr[i] = fresh;
+            boxAt(r, c) = fresh;
             if (fresh) {
                 fresh->setPosition(getPoint(r, c));
                 addChild(fresh, z);
@@ -57,9 +53,8 @@ void KernelGame::checkGreedLand(bool revalidate) {
 void KernelGame::checkGreenLandBonus() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            Box* box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
             bool open = cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_OPEN;
             if (open) {
@@ -82,8 +77,8 @@ void KernelGame::checkBombFruit() {
     m_has_moved = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            if (!box || box->getBoxType() < BOX_TYPE_BOMB_BLUE || box->getBoxType() > BOX_TYPE_BOMB_YELLOW) continue;
+            Box* box = boxAt(r, c);
+            if (!box || !isBombFruit(box->getBoxType())) continue;
             int left = box->getBombLeftMoves();
             if (left > 0) {
                 box->setBombLeftMoves(left - 1);
@@ -105,8 +100,8 @@ bool KernelGame::collectEgg() {
     bool marked = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT && cell && cell->getEgg()) {
                 box->setActionType(BOX_ACTION_CLEAR);
                 marked = true;
@@ -153,12 +148,12 @@ void KernelGame::showSunBonusEffect() {
     auto qualifies = [](Box* box) {
         if (!box || box->getActionType() != BOX_ACTION_NONE) return false;
         int t = box->getBoxType();
-        return (t >= 1 && t <= 5) || t == BOX_TYPE_RABBIT;
+        return isPlainPiece(t);
     };
     bool any = false;
     for (int r = 0; r < Row && !any; ++r)
         for (int c = 0; c < Col && !any; ++c)
-            if (qualifies(m_boxArr[r * kMaxSide + c])) any = true;
+            if (qualifies(boxAt(r, c))) any = true;
     if (!any) return;  // the draw below would never end
 
     Node* parent = origin->getParent();
@@ -167,7 +162,7 @@ void KernelGame::showSunBonusEffect() {
         double fr = static_cast<double>(lrand48()) / 2147483648.0;
         double fc = static_cast<double>(lrand48()) / 2147483648.0;
         int r = static_cast<int>(fr * Row), c = static_cast<int>(fc * Col);
-        Box* box = m_boxArr[r * kMaxSide + c];
+        Box* box = boxAt(r, c);
         if (!qualifies(box)) continue;
         ++served;
         Vec2 a = convertToNodeSpace(parent->convertToWorldSpace(origin->getPosition()));

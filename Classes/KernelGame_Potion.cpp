@@ -58,8 +58,8 @@ void KernelGame::useFertilizer() {
     bool sunflower = false, egg = false;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
-            Box* box = m_boxArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
+            Box* box = boxAt(r, c);
             if (cell && cell->getSunFlower()) sunflower = true;
             if (box && box->getBoxType() == BOX_TYPE_EGG) egg = true;
         }
@@ -76,8 +76,8 @@ void KernelGame::useFertilizer() {
     RefPtr<KernelGame> self = this;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
-            RefPtr<Box> box = m_boxArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
+            RefPtr<Box> box = boxAt(r, c);
             if (sunflowerMode) {
                 if (!cell || !cell->getSunFlower()) continue;
                 ++*own;

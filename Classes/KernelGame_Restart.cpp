@@ -4,6 +4,7 @@
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "NodeTags.h"
 #include "VisibleRect.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -27,7 +28,7 @@ void KernelGame::hintJump(Box* box) {
     if (!box) return;
     int mode = static_cast<int>(2 * random01());
     Action* jump = Sequence::create(JumpBy::create(0.3f, Vec2(0, 0), 10, 2), MyAnimation::box_an(box->getBoxType(), mode));
-    jump->setTag(1000);
+    jump->setTag(tags::kHintHopAction);
     box->runAction(jump);
 }
 
@@ -104,8 +105,8 @@ bool KernelGame::validationBoxs() {
     for (int r = 0; r < kMaxSide; ++r) {
         for (int c = 0; c < kMaxSide; ++c) {
             if (!inBoard(r, c)) continue;
-            item[at(r, c)] = m_boxArr[r * kMaxSide + c].get();
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            item[at(r, c)] = boxAt(r, c).get();
+            BoxContainer* cell = cellAt(r, c);
             movable[at(r, c)] = cell && cell->canMove();
         }
     }
@@ -131,7 +132,7 @@ bool KernelGame::validationBoxs() {
     const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
             int type = box->getBoxType();
             for (const auto& d : dirs) {
@@ -164,7 +165,7 @@ void KernelGame::updateTip(float) {
     bool found = false;
     for (int r = 0; r < Row && !found; ++r) {
         for (int c = 0; c < Col && !found; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
             for (const auto& d : dirs) {
                 if (isNotRestart(box->getBoxType(), r, c, d[0], d[1], true)) {
@@ -194,11 +195,11 @@ void KernelGame::showNoMoreMoves() {
     veil->setScaleY(1600);
     veil->setScaleX(VisibleRect::getScale() * 800 / 0.8f);
     veil->setPosition(0, 0);
-    addChild(veil, nextZ(200000));
+    addChild(veil, nextZ(zorder::kDeadBoardBannerLift));
     Sprite* banner = Sprite::createWithSpriteFrameName("no_more_moves.png");
     if (!banner) banner = Sprite::create();
     banner->setPosition(800, 0);
-    addChild(banner, nextZ(200000));
+    addChild(banner, nextZ(zorder::kDeadBoardBannerLift));
     RefPtr<Sprite> v = veil;
     banner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 0)), DelayTime::create(1.0f),
                                        MoveTo::create(0.15f, Vec2(-800, 0)), CallFuncN::create([self, v](Node* b) {
@@ -214,8 +215,8 @@ void KernelGame::showNoMoreMoves() {
 void KernelGame::restart() {
     int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
     auto partner = [this](int r, int c) {
-        Box* q = m_boxArr[r * kMaxSide + c];
-        BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+        Box* q = boxAt(r, c);
+        BoxContainer* cell = cellAt(r, c);
         return q && q->getBoxType() != BOX_TYPE_NULL && q->getNumberOfRunningActions() == 0 && cell &&
                cell->canMove() && !cell->getWorm();
     };
@@ -228,11 +229,11 @@ void KernelGame::restart() {
 
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
-            RefPtr<Box> p = m_boxArr[i * kMaxSide + j];
-            BoxContainer* pc = m_obsArr[i * kMaxSide + j];
+            RefPtr<Box> p = boxAt(i, j);
+            BoxContainer* pc = cellAt(i, j);
             if (!p || !pc) continue;
             int t = p->getBoxType();
-            if (t == BOX_TYPE_NULL || t == BOX_TYPE_EGG || (t >= 22 && t <= 26) || pc->getIce() ||
+            if (t == BOX_TYPE_NULL || t == BOX_TYPE_EGG || isBombFruit(t) || pc->getIce() ||
                 p->getNumberOfRunningActions() > 0)
                 continue;
             if (qualifying == 0) {
@@ -251,18 +252,18 @@ void KernelGame::restart() {
                     break;
                 }
             }
-            RefPtr<Box> q = m_boxArr[row * kMaxSide + col];
+            RefPtr<Box> q = boxAt(row, col);
             p->setRow(row);
             p->setCol(col);
             q->setRow(i);
             q->setCol(j);
-            m_boxArr[row * kMaxSide + col] = p;
-            m_boxArr[i * kMaxSide + j] = q;
+            boxAt(row, col) = p;
+            boxAt(i, j) = q;
         }
     }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (!box || box->getBoxType() == BOX_TYPE_NULL) continue;
             Vec2 point = getPoint(r, c);
             box->runAction(Sequence::create(MoveTo::create(0.5f, point), Place::create(point)));
@@ -272,7 +273,7 @@ void KernelGame::restart() {
     if (!swirl) swirl = Sprite::create();
     swirl->setScale(2.0f);
     swirl->setPosition(0, 0);
-    addChild(swirl, nextZ(20000));
+    addChild(swirl, nextZ(zorder::kReshuffleSwirlLift));
     RefPtr<KernelGame> self = this;
     swirl->runAction(Sequence::create(RotateBy::create(0.6f, 60), CallFuncN::create([self](Node* node) {
                                           node->removeFromParent();

@@ -13,9 +13,6 @@ using namespace engine;
 
 namespace {
 
-bool isPending(int effect) { return effect >= EFFECT_CROSS && effect <= EFFECT_COLOR; }
-bool isArmed(int effect) { return effect >= EFFECT_CROSS_ARMED && effect <= EFFECT_COLOR_ARMED; }
-
 // Whether cell (r, c) lies on the line an armed special at (row, col) fires along.
 bool inFiringLine(int effect, int row, int col, int r, int c) {
     if (effect == EFFECT_CROSS_ARMED) return r == row || c == col;
@@ -28,19 +25,18 @@ void KernelGame::handleEffectBox() {
     m_effect_running = 0;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            RefPtr<Box> box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            RefPtr<Box> box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (!box || !cell || box->getActionType() != BOX_ACTION_CLEAR) continue;
             int effect = cell->getEffectType();
-            if (isPending(effect)) {
-                cell->effectsBox(effect + 10, box->getBoxType());
+            if (isPendingSpecial(effect)) {
+                cell->effectsBox(armedOf(effect), box->getBoxType());
                 if (Sprite* sp = cell->getEffect()) {
                     sp->setPosition(box->getPosition());
                     addChild(sp, 2);
                 }
                 box->setLocalZOrder(nextZ());
-            } else if (isArmed(effect)) {
+            } else if (isArmedSpecial(effect)) {
                 // a special already fired by a chain fires here again
                 doBoxAction(box);
             }
@@ -50,7 +46,7 @@ void KernelGame::handleEffectBox() {
 
 bool KernelGame::lineCanHit(Box* box) const {
     if (!box || box->getBoxType() == BOX_TYPE_NULL || box->getActionType() != BOX_ACTION_NONE) return false;
-    BoxContainer* cell = m_obsArr[box->getRow() * kMaxSide + box->getCol()];
+    BoxContainer* cell = cellAt(box->getRow(), box->getCol());
     if (cell && cell->getIce()) return false;
     int t = box->getBoxType();
     return TopGame::win || (t != BOX_TYPE_EGG && t != BOX_TYPE_BROKEN_EGG);
@@ -64,7 +60,7 @@ void KernelGame::doBoxAction(Box* piece) {
     doBoxEffects(box);
     cell->setActionType(BOX_ACTION_CLEAR);
     int effect = cell->getEffectType();
-    if (effect == EFFECT_CROSS_ARMED || effect == EFFECT_ROW_ARMED || effect == EFFECT_COL_ARMED) {
+    if (isArmedLine(effect)) {
         fireLine(box, effect);
     } else if (effect == EFFECT_COLOR_ARMED) {
         fireColour(box);
@@ -77,15 +73,14 @@ void KernelGame::fireLine(Box* box, int effect) {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
             if (!inFiringLine(effect, row, col, r, c)) continue;
-            int i = r * kMaxSide + c;
-            RefPtr<Box> hit = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            RefPtr<Box> hit = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (lineCanHit(hit)) {
                 hit->setActionType(BOX_ACTION_CLEAR);
                 hit->setClearNum(n++);
                 // a plain row or column passes seedlings and worms by; the cross does not
                 if (effect != EFFECT_CROSS_ARMED) hit->setEffectClear(true);
-                if (cell && isArmed(cell->getEffectType())) doBoxAction(hit);
+                if (cell && isArmedSpecial(cell->getEffectType())) doBoxAction(hit);
             }
             if (cell) cell->setActionType(BOX_ACTION_CLEAR);
         }
@@ -101,10 +96,9 @@ void KernelGame::fireColour(Box* box) {
     Vec2 from = box->getPosition();
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            Box* target = m_boxArr[i];
+            Box* target = boxAt(r, c);
             if (!target || target == box || target->getBoxType() == BOX_TYPE_NULL || target->getBoxType() != t) continue;
-            BoxContainer* cell = m_obsArr[i];
+            BoxContainer* cell = cellAt(r, c);
             Sprite* bubble = Sprite::createWithSpriteFrameName("paopao.png");
             if (!bubble) bubble = Sprite::create();
             bubble->setPosition(from);
@@ -125,7 +119,7 @@ void KernelGame::fireColour(Box* box) {
                     target->setClearUpgrade(true);
                 }
                 int effect = cell ? cell->getEffectType() : EFFECT_NONE;
-                if (effect == EFFECT_CROSS_ARMED || effect == EFFECT_ROW_ARMED || effect == EFFECT_COL_ARMED)
+                if (isArmedLine(effect))
                     chained->push_back(target);
             }
             if (cell) cell->setActionType(BOX_ACTION_CLEAR);
@@ -137,7 +131,7 @@ void KernelGame::landColourFlyer(int row, int col, const std::vector<RefPtr<Box>
     --m_effect_running;
     BoxContainer* cell = getBoxContainer(row, col);
     if (!cell || cell->getIce()) return;
-    RefPtr<Box> piece = m_boxArr[row * kMaxSide + col];
+    RefPtr<Box> piece = boxAt(row, col);
     if (!piece) return;
     piece->setColor(Color3B::GRAY);
     piece->setEffectClear(true);
@@ -195,14 +189,13 @@ void KernelGame::clearEffectActionWhenFinish(Box* piece) {
     if (!own) return;
     doBoxEffects(box);
     int effect = own->getEffectType();
-    if (effect == EFFECT_CROSS_ARMED || effect == EFFECT_ROW_ARMED || effect == EFFECT_COL_ARMED) {
+    if (isArmedLine(effect)) {
         int n = 0;
         for (int r = 0; r < Row; ++r) {
             for (int c = 0; c < Col; ++c) {
                 if (!inFiringLine(effect, row, col, r, c)) continue;
-                int i = r * kMaxSide + c;
-                Box* hit = m_boxArr[i];
-                BoxContainer* cell = m_obsArr[i];
+                Box* hit = boxAt(r, c);
+                BoxContainer* cell = cellAt(r, c);
                 int t = hit ? hit->getBoxType() : 0;
                 bool takes = hit && t != BOX_TYPE_NULL && !(cell && cell->getIce()) &&
                              (TopGame::win || (t != BOX_TYPE_EGG && t != BOX_TYPE_BROKEN_EGG));

@@ -21,12 +21,11 @@ void KernelGame::overClearBox() {
     std::vector<RefPtr<Box>> candidates;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            Box* box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (!box || !cell) continue;
             int t = box->getBoxType();
-            if (((t >= 1 && t <= 5) || t == BOX_TYPE_RABBIT) && box->getActionType() == BOX_ACTION_NONE &&
+            if (isPlainPiece(t) && box->getActionType() == BOX_ACTION_NONE &&
                 cell->getEffectType() == EFFECT_NONE)
                 candidates.push_back(box);
         }
@@ -80,12 +79,11 @@ void KernelGame::sweepStep(Box* piece, int kind) {
 void KernelGame::clearEffectBoxWhenWin() {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            BoxContainer* cell = m_obsArr[i];
+            BoxContainer* cell = cellAt(r, c);
             if (!cell) continue;
             int effect = cell->getEffectType();
-            if (effect != EFFECT_ROW_ARMED && effect != EFFECT_COL_ARMED && effect != EFFECT_CROSS_ARMED) continue;
-            Box* box = m_boxArr[i];
+            if (!isArmedLine(effect)) continue;
+            Box* box = boxAt(r, c);
             if (!box) {
                 // an armed cell the refill could not reach has no piece to fire from
                 log("KernelGame: the special at row %d, column %d has no piece; dropped", r, c);
@@ -110,9 +108,8 @@ void KernelGame::showHeroTime() {
     int z = -100;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            int i = r * kMaxSide + c;
-            Box* box = m_boxArr[i];
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, c);
+            BoxContainer* cell = cellAt(r, c);
             if (!box) continue;
             if (box->getBoxType() == BOX_TYPE_NULL && !(cell && cell->isExist())) continue;
             if (!(isFull(r + 1, c) || isFull(r - 1, c) || isFull(r, c - 1) || isFull(r, c + 1))) continue;

@@ -32,13 +32,13 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
     s->setCol(tc);
     t->setRow(sr);
     t->setCol(sc);
-    m_boxArr[sr * kMaxSide + sc] = t;
-    m_boxArr[tr * kMaxSide + tc] = s;
+    boxAt(sr, sc) = t;
+    boxAt(tr, tc) = s;
 
     RefPtr<KernelGame> self = this;
     FiniteTimeAction* completion = nullptr;
-    Box* atS = m_boxArr[sr * kMaxSide + sc];
-    Box* atT = m_boxArr[tr * kMaxSide + tc];
+    Box* atS = boxAt(sr, sc);
+    Box* atT = boxAt(tr, tc);
     if (atS->getBoxType() == BOX_TYPE_POTION || atT->getBoxType() == BOX_TYPE_POTION) {
         completion = CallFunc::create([self, sr, sc, tr, tc] { self->onPotionSwapped(sr, sc, tr, tc); });
     } else {
@@ -49,8 +49,8 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
             s->setCol(sc);
             t->setRow(tr);
             t->setCol(tc);
-            m_boxArr[sr * kMaxSide + sc] = s;
-            m_boxArr[tr * kMaxSide + tc] = t;
+            boxAt(sr, sc) = s;
+            boxAt(tr, tc) = t;
             wobble(s, t, sp, tp);
             return false;
         }
@@ -115,10 +115,10 @@ void KernelGame::onSwapStood(int sr, int sc, bool foundS, int tr, int tc, bool f
     if (plainCell) {
         for (int r = 0; r < Row; ++r) {
             for (int c = 0; c < Col; ++c) {
-                Box* box = m_boxArr[r * kMaxSide + c];
+                Box* box = boxAt(r, c);
                 if (!box || box->getActionType() != BOX_ACTION_NONE) continue;
                 int t = box->getBoxType();
-                if (!((t >= 1 && t <= 5) || t == BOX_TYPE_EGG || t == BOX_TYPE_RABBIT)) continue;
+                if (!(isPlainPiece(t) || t == BOX_TYPE_EGG)) continue;
                 if (!checkTargetType(t) || !hasClearItemAroud(r, c)) continue;
                 box->setBonus(box->getBonus() + 1);
                 m_bonus_box.push_back(box);
@@ -164,13 +164,12 @@ void KernelGame::startHatch(Box* piece, bool chick, float delay, bool fromSwap) 
     RefPtr<Sprite> holder = effect;
     auto finish = [self, box, holder, chick, fromSwap] {
         holder->removeFromParent();
-        int i = box->getRow() * kMaxSide + box->getCol();
         if (!chick) {
             box->setSpriteFrame("broken_egg.png");
             box->setClearUpgrade(true);
         } else if (fromSwap) {
             // only the piece still standing in its cell is replaced
-            if (m_boxArr[i].get() == box.get()) {
+            if (boxAt(box->getRow(), box->getCol()).get() == box.get()) {
                 Box* newChick = Box::createBox(box->getRow(), box->getCol(), BOX_TYPE_CHICK);
                 if (newChick) {
                     newChick->setPosition(self->getPoint(box->getRow(), box->getCol()));
@@ -178,7 +177,7 @@ void KernelGame::startHatch(Box* piece, bool chick, float delay, bool fromSwap) 
                     self->addChild(newChick, self->nextZ());
                 }
                 box->removeFromParent();
-                m_boxArr[i] = newChick;
+                boxAt(box->getRow(), box->getCol()) = newChick;
             }
         } else {
             box->setSpriteFrame("little_chick.png");

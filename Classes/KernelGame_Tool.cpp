@@ -13,6 +13,7 @@
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "NodeTags.h"
 #include "TopGame.h"
 #include "UserInfo.h"
 #include "Utils.h"
@@ -145,13 +146,12 @@ void KernelGame::useScissor(int row, int col) {
     for (int r = row - 1; r <= row + 1; ++r) {
         for (int c = col - 1; c <= col + 1; ++c) {
             if (!inBoard(r, c)) continue;
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             int t = box ? box->getBoxType() : 0;
             if (t == BOX_TYPE_DRAGON_FRUIT) continue;
-            bool cuts = (t >= 1 && t <= 5) || t == BOX_TYPE_EGG || (t >= 9 && t <= 13) || (t >= 22 && t <= 26) ||
-                        t == BOX_TYPE_STONE;
+            bool cuts = isPlainColour(t) || t == BOX_TYPE_EGG || isSpoiledColour(t) || isBombFruit(t) || t == BOX_TYPE_STONE;
             if (cuts) markToolPiece(box);
-            markToolCell(m_obsArr[r * kMaxSide + c]);
+            markToolCell(cellAt(r, c));
         }
     }
     Box* touched = getItem(row, col);
@@ -170,10 +170,10 @@ void KernelGame::useStar(int row, int col) {
     playEffect("star.mp3");
     for (int c = 0; c < Col; ++c) {
         if (!inBoard(row, c)) break;
-        Box* box = m_boxArr[row * kMaxSide + c];
+        Box* box = boxAt(row, c);
         if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
         markToolPiece(box);
-        markToolCell(m_obsArr[row * kMaxSide + c]);
+        markToolCell(cellAt(row, c));
     }
     Box* touched = getItem(row, col);
     Vec2 p = touched ? touched->getPosition() : getPoint(row, col);
@@ -223,7 +223,7 @@ void KernelGame::nestBrokenEggStep(Box* piece, const std::shared_ptr<int>& own) 
             addChild(chick, nextZ());
         }
         broken->removeFromParent();
-        m_boxArr[r * kMaxSide + c] = chick;
+        boxAt(r, c) = chick;
     }
     toolEffectDone(own);
 }
@@ -234,7 +234,7 @@ void KernelGame::useNest() {
     RefPtr<KernelGame> self = this;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            RefPtr<Box> box = m_boxArr[r * kMaxSide + c];
+            RefPtr<Box> box = boxAt(r, c);
             if (!box || (box->getBoxType() != BOX_TYPE_EGG && box->getBoxType() != BOX_TYPE_BROKEN_EGG)) continue;
             ++*own;
             ++m_tool_effects;
@@ -261,11 +261,11 @@ void KernelGame::useKettle() {
     RefPtr<KernelGame> self = this;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
             if (!cell || !cell->getSunFlower()) continue;
             ++*own;
             ++m_tool_effects;
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             Vec2 p = box ? box->getPosition() : getPoint(r, c);
             Sprite* kettle = Sprite::createWithSpriteFrameName("kettle.png");
             if (!kettle) kettle = Sprite::create();
@@ -303,19 +303,19 @@ void KernelGame::useBird(int row, int col) {
     std::vector<FiniteTimeAction*> rowRoute, colRoute;
     int rowLegs = 0, colLegs = 0;
     for (int c = 0; c < Col && inBoard(row, c); ++c) {
-        Box* box = m_boxArr[row * kMaxSide + c];
+        Box* box = boxAt(row, c);
         if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
         markToolPiece(box);
-        markToolCell(m_obsArr[row * kMaxSide + c]);
+        markToolCell(cellAt(row, c));
         rowRoute.push_back(MoveTo::create(0.15f, getPoint(row, c)));
         rowRoute.push_back(hideAndClear(row, c));
         ++rowLegs;
     }
     for (int r = 0; r < Row && inBoard(r, col); ++r) {
-        Box* box = m_boxArr[r * kMaxSide + col];
+        Box* box = boxAt(r, col);
         if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
         markToolPiece(box);
-        markToolCell(m_obsArr[r * kMaxSide + col]);
+        markToolCell(cellAt(r, col));
         colRoute.push_back(MoveTo::create(0.15f, getPoint(r, col)));
         colRoute.push_back(hideAndClear(r, col));
         ++colLegs;
@@ -396,7 +396,7 @@ void KernelGame::setToolZorder(int step, int row, int col) {
     if (Box* box = getItem(row, col)) box->setLocalZOrder(nextZ());
     GameScene* scene = GameScene::getGameScene();
     if (!scene) return;
-    Node* icon = Utils::seekNodeByTag(scene, 10000 + step);
+    Node* icon = Utils::seekNodeByTag(scene, tags::kBoosterIconBase + step);
     Vec2 start;
     if (icon) {
         icon->setColor(Color3B(255, 255, 255));
@@ -407,7 +407,7 @@ void KernelGame::setToolZorder(int step, int row, int col) {
     Sprite* finger = Sprite::createWithSpriteFrameName("finger.png");
     if (!finger) finger = Sprite::create();
     finger->setPosition(start);
-    scene->addChild(finger, 100001);
+    scene->addChild(finger, zorder::kTutorialBoosterFinger);
     m_help_finger = finger;
     finger->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.3f), MoveTo::create(2.0f, end),
                                                              DelayTime::create(0.5f), MoveTo::create(0, start))));
@@ -449,7 +449,7 @@ void KernelGame::setBoxZorder(int code, int, int) {
     Sprite* finger = Sprite::createWithSpriteFrameName("finger.png");
     if (!finger) finger = Sprite::create();
     finger->setPosition(start);
-    scene->addChild(finger, 10001);
+    scene->addChild(finger, zorder::kTutorialBoardFinger);
     m_help_finger = finger;
     finger->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.3f), MoveBy::create(1.0f, offset),
                                                              DelayTime::create(0.5f), MoveTo::create(1.0f, start))));
@@ -476,7 +476,7 @@ void KernelGame::initHelpRole(int tip) {
     Sprite* holder = Sprite::create();
     holder->setContentSize(Size(800 * s, 1280));
     holder->setPosition(scene->convertToNodeSpace(convertToWorldSpace(Vec2::ZERO)));
-    scene->addChild(holder, 100000, 10001);
+    scene->addChild(holder, zorder::kTutorialHolder, tags::kTutorialHolder);
     m_help_role = holder;
 
     log("........................%s:%d", "initHelpRole", 648);
@@ -516,7 +516,7 @@ void KernelGame::initHelpRole(int tip) {
     if (Node* mascot = SceneFile::createNode("teach.csb")) {
         mascot->setScale(s);
         mascot->setPosition(role + Vec2(0, 200));
-        holder->addChild(mascot, 1000);
+        holder->addChild(mascot, zorder::kTutorialMascot);
         if (ActionTimeline* timeline = SceneFile::createTimeline("teach.csb")) {
             mascot->runAction(timeline);
             timeline->gotoFrameAndPlay(0, 40, true);
@@ -533,7 +533,7 @@ void KernelGame::initHelpRole(int tip) {
         if (at.x - half < left) at.x = left + half;
         if (at.x + half > right) at.x = right - half;
         label->setPosition(at);
-        holder->addChild(label, 1001);
+        holder->addChild(label, zorder::kTutorialText);
     }
 }
 

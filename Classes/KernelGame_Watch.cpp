@@ -2,6 +2,7 @@
 #include "BuyGoldScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "PropType.h"
 #include "TopGame.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -16,9 +17,8 @@ void KernelGame::update(float) {
     const int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            int i = r * kMaxSide + c;
-            Box* box = m_boxArr[i].get();
-            BoxContainer* cell = m_obsArr[i];
+            Box* box = boxAt(r, c).get();
+            BoxContainer* cell = cellAt(r, c);
             if (box) {
                 int type = box->getBoxType();
                 if (box->getNumberOfRunningActions() > 0) busy = true;
@@ -52,7 +52,7 @@ bool KernelGame::needToGenerateDragonFruit() {
     int n = 0;
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            Box* box = m_boxArr[r * kMaxSide + c];
+            Box* box = boxAt(r, c);
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) ++n;
         }
     }
@@ -100,15 +100,15 @@ void KernelGame::selectToolBox(int row, int col, int tool) {
         return b && b->getBoxType() != BOX_TYPE_NULL;
     };
     switch (tool) {
-    case 0:
-    case 1:
-    case 5:
+    case PROP_SHOVEL:
+    case PROP_SCISSOR:
+    case PROP_BIRD:
         if (box == m_last_select_box.get()) return;
         clearSelectedBox();
         m_last_select_box = box;
-        if (tool == 0) {
+        if (tool == PROP_SHOVEL) {
             highlight(row, col);
-        } else if (tool == 1) {
+        } else if (tool == PROP_SCISSOR) {
             for (int r = row - 1; r <= row + 1; ++r)
                 for (int c = col - 1; c <= col + 1; ++c)
                     if (inBoard(r, c) && real(r, c)) highlight(r, c);
@@ -119,14 +119,14 @@ void KernelGame::selectToolBox(int row, int col, int tool) {
                 if (real(r, col)) highlight(r, col);
         }
         break;
-    case 2:
+    case PROP_STAR:
         if (m_last_select_box && m_last_select_box->getRow() == row) return;
         clearSelectedBox();
         m_last_select_box = box;
         for (int c = 0; c < Col; ++c)
             if (real(row, c)) highlight(row, c);
         break;
-    case 4:
+    case PROP_KETTLE:
         if (m_last_select_box) return;
         clearSelectedBox();
         m_last_select_box = box;
@@ -136,7 +136,7 @@ void KernelGame::selectToolBox(int row, int col, int tool) {
                 if (other && other->getSunFlower()) highlight(r, c);
             }
         break;
-    case 3:
+    case PROP_NEST:
         if (m_last_select_box) return;
         clearSelectedBox();
         m_last_select_box = box;

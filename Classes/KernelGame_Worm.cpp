@@ -27,7 +27,7 @@ void KernelGame::moveWorm() {
     m_worm_candidates.clear();
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
-            BoxContainer* cell = m_obsArr[r * kMaxSide + c];
+            BoxContainer* cell = cellAt(r, c);
             if (!cell || !cell->getWorm()) continue;
             RefPtr<Sprite> worm = cell->getWorm();
             bool hit = isHitWorm(worm) || cell->getWormFirstSetStatus();
@@ -69,7 +69,7 @@ void KernelGame::HandleMoveSingleWorm(BoxContainer* cell) {
     log("moving_worm_count++:%d", moving_worm_count);
     BoxContainer* chosen = found[w];
     int tr = chosen->getRow(), tc = chosen->getCol();
-    m_worm_targets.push_back(m_boxArr[tr * kMaxSide + tc]);
+    m_worm_targets.push_back(boxAt(tr, tc));
     RefPtr<Sprite> worm = cell->getWorm();
     worm->setLocalZOrder(nextZ());
     RefPtr<KernelGame> self = this;
@@ -95,16 +95,17 @@ void KernelGame::wormArrived(int tr, int tc, int wr, int wc, Sprite* movedSprite
     // the old cell lets go of the worm only if it still holds this one
     if (home->getWorm() == moved.get()) {
         home->setWorm(nullptr);
-        RefPtr<Box> holder = m_boxArr[wr * kMaxSide + wc];
+        RefPtr<Box> holder = boxAt(wr, wc);
         if (holder && holder->getBoxType() == BOX_TYPE_NULL) {
             holder->removeFromParent();
-            m_boxArr[wr * kMaxSide + wc] = nullptr;
+            boxAt(wr, wc) = nullptr;
         }
     }
     RefPtr<KernelGame> self = this;
-    eating->runAction(Sequence::create(MyAnimation::getAnim(ANIM_WORM_EAT), CallFuncN::create([self, tr, tc](Node* node) {
+    Action* meal = eating->runAction(Sequence::create(MyAnimation::getAnim(ANIM_WORM_EAT), CallFuncN::create([self, tr, tc](Node* node) {
                                            self->wormAte(tr, tc, static_cast<Sprite*>(node));
                                        })));
+    if (meal) meal->setTag(kWormMealTag);
 }
 
 void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
@@ -119,9 +120,12 @@ void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
         eating->removeFromParent();
         target->setWorm(fresh);
         target->setWormStatus(WORM_IDLE);
+    } else {
+        // a hit worm left its eating sprite hidden until the meal ended
+        eating->removeFromParent();
     }
     bool wormThere = target && target->getWorm();
-    RefPtr<Box> food = m_boxArr[tr * kMaxSide + tc];
+    RefPtr<Box> food = boxAt(tr, tc);
     if (food && wormThere && food->getBoxType() != BOX_TYPE_NULL) {
         Animate* anim = food->getClearBox();
         m_bonus_box.erase(std::remove(m_bonus_box.begin(), m_bonus_box.end(), food), m_bonus_box.end());
@@ -131,14 +135,13 @@ void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
         food->runAction(Sequence::create(anim, CallFuncN::create([self, tr, tc](Node* node) {
                                              RefPtr<Node> keep = node;
                                              node->removeFromParent();
-                                             int i = tr * kMaxSide + tc;
                                              BoxContainer* cell = self->getBoxContainer(tr, tc);
-                                             if (self->m_boxArr[i].get() == node) m_boxArr[i] = nullptr;
+                                             if (self->boxAt(tr, tc).get() == node) boxAt(tr, tc) = nullptr;
                                              // a cell under a worm holds a placeholder; one left without its
                                              // worm stays open for the refill
-                                             if (m_boxArr[i] || !cell || !cell->getWorm()) return;
+                                             if (boxAt(tr, tc) || !cell || !cell->getWorm()) return;
                                              Box* holder = Box::createBox(tr, tc, BOX_TYPE_NULL);
-                                             m_boxArr[i] = holder;
+                                             boxAt(tr, tc) = holder;
                                              if (holder) {
                                                  self->addChild(holder, self->nextZ());
                                                  holder->setPosition(self->getPoint(tr, tc));

@@ -1,6 +1,7 @@
 #include "MyAnimation.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,29 @@ const std::vector<AnimRow>& animTable()
         {{"prop_6_box.png", "prop_6_box_1.png", "prop_6_box_2.png"}, 0.2f, 1},
         {numbered("bird_red_%d.png", {1, 2, 3, 2}), 0.2f, 1},
         {numbered("bird_blue_%d.png", {1, 2, 3, 2}), 0.2f, 1},
+    };
+    return rows;
+}
+
+// The piece animations of box_an: by piece type and mode (-1: any mode).
+struct PieceAnimRow {
+    int pieceType;
+    int mode;
+    AnimRow anim;
+};
+
+const std::vector<PieceAnimRow>& pieceAnimTable()
+{
+    static const std::vector<PieceAnimRow> rows = {
+        {1, -1, {{"blue_0.png"}, 0.075f, 1}},
+        {2, -1, {{"green_0.png"}, 0.075f, 1}},
+        {3, -1, {{"red_0.png"}, 0.075f, 1}},
+        {4, -1, {{"purple_0.png"}, 0.075f, 1}},
+        {5, -1, {{"yellow_0.png"}, 0.075f, 1}},
+        {33, -1, {{"rabbit_ear_1_3.png"}, 0.075f, 1}},
+        {28, 1, {numbered("worm_eat_%02d.png", {1, 2, 3, 3, 3, 2, 1, 8, 9, 10, 11, 12, 13, 14, 15}), 0.1f, 1}},
+        {28, 2, {run("worm_dizzy_0%d.png", 1, 6), 0.1f, kForever}},
+        {28, 3, {run("worm_die_%02d.png", 1, 3), 0.1f, 2}},
     };
     return rows;
 }
@@ -229,34 +253,28 @@ engine::ActionInterval* MyAnimation::getAction(ACTION_TYPE type, float x)
 
 engine::Animate* MyAnimation::box_an(int pieceType, int mode)
 {
-    switch (pieceType) {
-    case 1:
-        return makeAnimate({"blue_0.png"}, 0.075f, 1);
-    case 2:
-        return makeAnimate({"green_0.png"}, 0.075f, 1);
-    case 3:
-        return makeAnimate({"red_0.png"}, 0.075f, 1);
-    case 4:
-        return makeAnimate({"purple_0.png"}, 0.075f, 1);
-    case 5:
-        return makeAnimate({"yellow_0.png"}, 0.075f, 1);
-    case 33:
-        return makeAnimate({"rabbit_ear_1_3.png"}, 0.075f, 1);
-    case 28:
-        switch (mode) {
-        case 1:
-            return makeAnimate(numbered("worm_eat_%02d.png", {1, 2, 3, 3, 3, 2, 1, 8, 9, 10, 11, 12, 13, 14, 15}),
-                               0.1f, 1);
-        case 2:
-            return makeAnimate(run("worm_dizzy_0%d.png", 1, 6), 0.1f, kForever);
-        case 3:
-            return makeAnimate(run("worm_die_%02d.png", 1, 3), 0.1f, 2);
-        default:
-            return emptyAnimate();
-        }
-    default:
-        return emptyAnimate();
+    for (const PieceAnimRow& row : pieceAnimTable()) {
+        if (row.pieceType == pieceType && (row.mode < 0 || row.mode == mode))
+            return makeAnimate(row.anim.frames, row.anim.delay, row.anim.loops);
     }
+    return emptyAnimate();
+}
+
+std::vector<std::string> MyAnimation::frameNames()
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto add = [&](const Names& frames) {
+        for (const std::string& name : frames) {
+            if (seen.insert(name).second)
+                names.push_back(name);
+        }
+    };
+    for (const AnimRow& row : animTable())
+        add(row.frames);
+    for (const PieceAnimRow& row : pieceAnimTable())
+        add(row.anim.frames);
+    return names;
 }
 
 engine::Animate* MyAnimation::boxSelected()

@@ -1,6 +1,9 @@
 #ifndef QUILL_MYANIMATION_H
 #define QUILL_MYANIMATION_H
 
+#include <string>
+#include <vector>
+
 namespace engine {
 class Animate;
 class ActionInterval;
@@ -77,6 +80,8 @@ public:
     static engine::ActionInterval* getAction(ACTION_TYPE type, float scale);
     static engine::Animate* box_an(int pieceType, int mode);
     static engine::Animate* boxSelected();
+    // Every frame name getAnim and box_an can play, each once, in table order: the sheets must hold them all.
+    static std::vector<std::string> frameNames();
 };
 
 #endif

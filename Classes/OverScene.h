@@ -1,6 +1,7 @@
 #ifndef QUILL_OVERSCENE_H
 #define QUILL_OVERSCENE_H
 
+#include "NodeTags.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 
@@ -9,7 +10,7 @@
 // ticks and crosses, replay given a life); close to the level map in both.
 class OverScene : public engine::Layer {
 public:
-    static constexpr int kRootTag = 12345;
+    static constexpr int kRootTag = tags::kDialogRoot;
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(OverScene)

@@ -2,6 +2,7 @@
 
 #include "KernelGame.h"
 #include "MyAnimation.h"
+#include "NodeTags.h"
 #include "ShopCommon.h"
 #include "TopGame.h"
 #include "UserInfo.h"
@@ -22,7 +23,7 @@ using namespace engine;
 
 namespace {
 
-const int kRootTag = 12345;
+const int kRootTag = tags::kDialogRoot;
 
 void show(ui::Widget* on, ui::Widget* off, bool isOn)
 {

@@ -1,10 +1,12 @@
 #include "StageFileUtils.h"
 
 #include "engine/UserDefault.h"
+#include "purchase/StageFileUtils.h"
 
 // The store writes the whole file (temporary file, fsync, rename) on every set,
 // so each save below is already flushed when the set returns.
 
+// Plain integers under plain keys: not the economy's encoded ones, and stored files rely on both.
 void StageFileUtils::saveIntegerDataToSD(const char* key, int value)
 {
     if (!key)
@@ -19,11 +21,12 @@ int StageFileUtils::getIntegerDataFromSD(const char* key, int defaultValue)
     return engine::UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
 }
 
+// Texts are kept the economy's way; only a missing key is refused here.
 void StageFileUtils::saveStringDataToSD(const char* key, const char* value)
 {
     if (!key)
         return;
-    engine::UserDefault::getInstance()->setStringForKey(key, value ? value : "");
+    purchase::StageFileUtils::saveStringDataToSD(key, value ? value : "");
 }
 
 std::string StageFileUtils::getStringDataFromSD(const char* key, const char* defaultValue)
@@ -31,5 +34,5 @@ std::string StageFileUtils::getStringDataFromSD(const char* key, const char* def
     std::string fallback = defaultValue ? defaultValue : "";
     if (!key)
         return fallback;
-    return engine::UserDefault::getInstance()->getStringForKey(key, fallback);
+    return purchase::StageFileUtils::getStringDataFromSD(key, fallback);
 }

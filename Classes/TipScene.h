@@ -1,6 +1,7 @@
 #ifndef QUILL_TIPSCENE_H
 #define QUILL_TIPSCENE_H
 
+#include "NodeTags.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 
@@ -9,7 +10,7 @@
 // nothing opens yet (a booster offer and the lives timer).
 class TipScene : public engine::Layer {
 public:
-    static constexpr int kPopupTag = 10000;
+    static constexpr int kPopupTag = tags::kPopup;
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(TipScene)

@@ -7,6 +7,7 @@
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
+#include "NodeTags.h"
 #include "OverScene.h"
 #include "PauseScene.h"
 #include "StageFileUtils.h"
@@ -287,7 +288,7 @@ void TopGame::menuCloseBuy5MovesCallback(Ref* sender) {
         if (ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, button->getScale())) button->runAction(press);
     }
     if (!m_buy5_panel) return;
-    Node* inner = m_buy5_panel->getChildByTag(12345);
+    Node* inner = m_buy5_panel->getChildByTag(tags::kDialogRoot);
     if (!inner) return;
     RefPtr<Node> panel = m_buy5_panel;
     inner->runAction(Sequence::create(CallFunc::create([] { playSound("popup.mp3"); }),

@@ -5,11 +5,8 @@
 // must stay well inside the 16.7 ms of a frame at 60 Hz.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,57 +16,18 @@
 #include "TopGame.h"
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
+#include "board_bench.h"
 
 namespace {
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using board_bench::threadCpuSeconds;
 
-// A stand-in picture under every frame name the board and its effects ask for; false
-// when the list of names cannot be read.
-bool addFrames() {
-    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "content/art/frames-wanted.txt");
-    if (!in) return false;
-    engine::RefPtr<engine::Texture2D> texture = engine::Texture2D::create(78, 78);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-            engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 78, 78)), line);
-    }
-    return true;
-}
-
-class Round {
+class Round : public board_bench::PlayingBoard {
 public:
     static constexpr int kSide = 9;
 
-    Round() {
-        harness = std::make_unique<engine::testkit::Harness>();
-        framesFound = addFrames();
-        TopGame::m_show = show;
-        TopGame::m_show_num = 5;
-        TopGame::m_targets = targets;
-        TopGame::m_target_num = 1;
-        TopGame::m_scores = scores;
-        engine::Scene* scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene);
-        board = KernelGame::create();
-        KernelGame::setKernelGame(board);
-        scene->addChild(board);
-        board->setRow(kSide);
-        board->setCol(kSide);
-        board->scheduleUpdate();  // the per-frame watch the cascade reads
-        harness->step();
-    }
-    ~Round() {
-        clear();
-        board = nullptr;
-        harness.reset();
-    }
+    Round() : PlayingBoard(kSide, 1000) { harness->step(); }
+    ~Round() override { clear(); }
     void clear() {
         for (int i = 0; i < KernelGame::kCells; ++i) {
             if (KernelGame::m_boxArr[i]) KernelGame::m_boxArr[i]->removeFromParent();
@@ -79,13 +37,7 @@ public:
         }
         KernelGame::m_bonus_box.clear();
     }
-    void place(int r, int c, int type) {
-        if (Box* old = KernelGame::m_boxArr[r * 20 + c]) old->removeFromParent();
-        Box* box = Box::createBox(r, c, type);
-        box->setPosition(board->getPoint(r, c));
-        KernelGame::m_boxArr[r * 20 + c] = box;
-        board->addChild(box, 300);
-    }
+    void place(int r, int c, int type) { put(r, c, Box::createBox(r, c, type)); }
     // A board without a match, a line of five one swap away, a colour special armed
     // under the line's first piece.
     void setUp() {
@@ -98,14 +50,14 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 place(r, c, 1 + (2 * r + c) % 5);
             }
         }
         for (int c : {2, 3, 5, 6}) place(4, c, 3);
         place(4, 4, 2);
         place(5, 4, 3);
-        BoxContainer* armed = KernelGame::m_obsArr[4 * 20 + 2];
+        BoxContainer* armed = KernelGame::cellAt(4, 2);
         armed->effectsBox(EFFECT_COLOR_ARMED, 3);
         board->addChild(armed->getEffect(), 2);
         // the board must start without a match
@@ -119,19 +71,12 @@ public:
         return KernelGame::do_clear_status == 0 && !board->isScheduled("KernelGame::updateClear") &&
                !board->isBusy() && !board->isMoveResolving();
     }
-
-    std::unique_ptr<engine::testkit::Harness> harness;
-    engine::RefPtr<KernelGame> board;
-    bool framesFound = false;
-    _Show show[5] = {{1, 20}, {2, 20}, {3, 20}, {4, 20}, {5, 20}};
-    _Target targets[1] = {{3, 1000}};
-    int scores[1] = {0};
 };
 
 void BM_MoveWithFiveInALine(benchmark::State& state) {
     Round round;
     if (!round.framesFound) {
-        state.SkipWithError(QUILL_SOURCE_DIR "content/art/frames-wanted.txt cannot be read");
+        state.SkipWithError("no frame names to stand in for");
         return;
     }
     double frames = 0, cpu = 0, worst = 0;
@@ -141,7 +86,7 @@ void BM_MoveWithFiveInALine(benchmark::State& state) {
         round.harness->clearLogs();  // the test kit keeps every log line; not the game's cost
         state.ResumeTiming();
         KernelGame* board = round.board;
-        if (!board->swapBoxPos(KernelGame::m_boxArr[5 * 20 + 4], KernelGame::m_boxArr[4 * 20 + 4])) {
+        if (!board->swapBoxPos(KernelGame::boxAt(5, 4), KernelGame::boxAt(4, 4))) {
             state.SkipWithError("the swap did not stand");
             break;
         }

@@ -5,10 +5,7 @@
 // refills and specials).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,47 +16,17 @@
 #include "TopGame.h"
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
+#include "board_bench.h"
 
 namespace {
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using board_bench::threadCpuSeconds;
 
-bool addFrames() {
-    std::ifstream in(std::string(QUILL_SOURCE_DIR) + "content/art/frames-wanted.txt");
-    if (!in) return false;
-    engine::RefPtr<engine::Texture2D> texture = engine::Texture2D::create(78, 78);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-            engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 78, 78)), line);
-    }
-    return true;
-}
-
-class Round {
+// The bot's round on a random board without a match, its target out of reach.
+class Round : public board_bench::PlayingBoard {
 public:
-    explicit Round(int side) : side(side) {
-        harness = std::make_unique<engine::testkit::Harness>();
+    explicit Round(int side) : PlayingBoard(side, 1000000), side(side) {
         engine::Director::getInstance()->setRenderer(std::make_shared<engine::NullRenderer>());
-        framesFound = addFrames();
-        TopGame::m_show = show;
-        TopGame::m_show_num = 5;
-        TopGame::m_targets = targets;
-        TopGame::m_target_num = 1;
-        TopGame::m_scores = scores;
-        engine::Scene* scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene);
-        board = KernelGame::create();
-        KernelGame::setKernelGame(board);
-        scene->addChild(board);
-        board->setRow(static_cast<float>(side));
-        board->setCol(static_cast<float>(side));
-        board->scheduleUpdate();
         KernelGame::status = GAME_STATUS_PLAYING;
         KernelGame::do_clear_status = 0;
         srand48(42);
@@ -68,21 +35,13 @@ public:
                 auto* cell = new BoxContainer();
                 cell->setRow(r);
                 cell->setCol(c);
-                KernelGame::m_obsArr[r * 20 + c] = cell;
+                KernelGame::cellAt(r, c) = cell;
                 do {
-                    if (Box* old = KernelGame::m_boxArr[r * 20 + c]) old->removeFromParent();
-                    Box* box = Box::createRandomBox(r, c, show, 5);
-                    box->setPosition(board->getPoint(r, c));
-                    KernelGame::m_boxArr[r * 20 + c] = box;
-                    board->addChild(box, 300);
+                    put(r, c, Box::createRandomBox(r, c, show, 5));
                 } while (board->validationItem(r, c, false));
             }
         }
         harness->step();
-    }
-    ~Round() {
-        board = nullptr;
-        harness.reset();
     }
     bool atRest() {
         return KernelGame::do_clear_status == 0 && !board->isScheduled("KernelGame::updateClear") && !board->isBusy() &&
@@ -90,18 +49,12 @@ public:
     }
 
     int side;
-    std::unique_ptr<engine::testkit::Harness> harness;
-    engine::RefPtr<KernelGame> board;
-    bool framesFound = false;
-    _Show show[5] = {{1, 20}, {2, 20}, {3, 20}, {4, 20}, {5, 20}};
-    _Target targets[1] = {{3, 1000000}};
-    int scores[1] = {0};
 };
 
 void BM_RunningRound(benchmark::State& state) {
     Round round(static_cast<int>(state.range(0)));
     if (!round.framesFound) {
-        state.SkipWithError(QUILL_SOURCE_DIR "content/art/frames-wanted.txt cannot be read");
+        state.SkipWithError("no frame names to stand in for");
         return;
     }
     double frames = 0, cpu = 0, worst = 0, moves = 0;

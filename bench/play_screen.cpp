@@ -16,10 +16,7 @@
 #include "engine/testing/Harness.h"
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
-#if __has_include("engine/sdl/Offscreen.h")
 #include "engine/sdl/Offscreen.h"
-#define PLAY_BENCH_OFFSCREEN 1
-#endif
 
 using namespace engine;
 
@@ -76,7 +73,6 @@ BENCHMARK(BM_PlayScreenSetUp)->Arg(1)->Arg(97)->Unit(benchmark::kMillisecond);
 static void roundFrames(benchmark::State& state, bool offscreen) {
     auto h = openGame();
     Director* d = Director::getInstance();
-#ifdef PLAY_BENCH_OFFSCREEN
     std::unique_ptr<sdl::OffscreenRenderer> picture;
     if (offscreen) {
         picture = std::make_unique<sdl::OffscreenRenderer>();
@@ -84,13 +80,6 @@ static void roundFrames(benchmark::State& state, bool offscreen) {
     } else {
         d->setRenderer(std::make_shared<NullRenderer>());
     }
-#else
-    if (offscreen) {
-        state.SkipWithError("no offscreen renderer in this build");
-        return;
-    }
-    d->setRenderer(std::make_shared<NullRenderer>());
-#endif
     srand48(2);
     startLevel(static_cast<int>(state.range(0)));
     for (int i = 0; i < 60 * 5; ++i) d->mainLoop(1.0f / 60);

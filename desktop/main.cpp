@@ -25,9 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 
-#ifdef QUILL_WITH_SDL
 #include "WindowRun.h"
-#endif
 
 namespace {
 
@@ -270,12 +268,7 @@ int main(int argc, char** argv)
             openScreenDirectly(options.screen, options.level != 0);
         rc = runHeadless(options.seconds);
     } else {
-#ifdef QUILL_WITH_SDL
         rc = runWindowed(app, options.level, options.screen);
-#else
-        engine::log("quillonde: built without the desktop window; run with --headless SECONDS");
-        rc = 1;
-#endif
     }
 
     // Answers still on their way land in the queue: run them once more, so a purchase

@@ -21,7 +21,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/network/HttpClient.h"
-#include "norrim/AdJson.h"
+#include "JsonParse.h"
 
 namespace norrim {
 
@@ -31,6 +31,9 @@ std::string g_domain;
 RequestLimits g_limits;
 // Bumped by destroyInstance, so an answer meant for an earlier client is dropped.
 unsigned g_generation = 1;
+
+// Nesting allowed in an ad configuration; ours is three levels deep.
+constexpr int kMaxJsonDepth = 16;
 
 const char* const kStorePage = "market://details?id=";
 const char* const kTempSuffix = ".part";
@@ -204,7 +207,7 @@ bool readConfiguration(const std::string& body, const std::string& what, bool ca
 {
     rapidjson::Document doc;
     std::string error;
-    if (!parseBoundedJson(body.data(), body.size(), doc, error)) {
+    if (!json::parseBounded(doc, body, error, kMaxJsonDepth)) {
         engine::log("ads: %s is not JSON (%s)", what.c_str(), error.c_str());
         return false;
     }

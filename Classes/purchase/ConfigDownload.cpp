@@ -1,44 +1,55 @@
-// The configuration update: each download runs on a detached worker with libcurl;
-// the worker only moves bytes into the writable folder, and everything that reads or
-// changes the economy runs afterwards on the main thread.
-#include <curl/curl.h>
-
+// The configuration update: each download goes through the engine's HTTP client. Its
+// completion runs on the main thread, moves the body into the writable folder (temporary
+// file, then rename, so a crash never leaves half a file under the final name) and only
+// then hands the file to the economy.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
+#include <memory>
+#include <string>
 #include <strings.h>
-#include <thread>
+#include <unistd.h>
+#include <vector>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/Scheduler.h"
+#include "engine/network/HttpClient.h"
 #include "purchase/ConfigSystem.h"
 
 namespace purchase {
 namespace {
 
-std::atomic<int> g_running{0};
-std::atomic<int> g_lastPercent{0};
-std::mutex g_limitsMutex;
+int g_running = 0;
 DownloadLimits g_limits;
-std::once_flag g_curlInit;
 
-struct Job {
+// One download in flight, owned by its request's completion. The temporary file is opened
+// before anything is asked; if the client drops the request unanswered (shut down), the
+// file goes with it.
+struct Download {
     std::string url;
     std::string path;       // final file
     std::string fileName;   // its name in the writable folder
     bool tellMainThread;    // one of the two update files
     unsigned serial;
     DownloadLimits limits;
-};
+    std::FILE* file = nullptr;
+    bool running = false;
 
-struct Sink {
-    std::FILE* file;
-    long written = 0;
-    long cap;
-    bool overCap = false;
+    std::string tmp() const { return path + "_tmp"; }
+    void stopCounting()
+    {
+        if (running) {
+            running = false;
+            --g_running;
+        }
+    }
+    ~Download()
+    {
+        if (file != nullptr) {
+            std::fclose(file);
+            std::remove(tmp().c_str());
+        }
+        stopCounting();
+    }
 };
 
 bool isHttpAddress(const std::string& url)
@@ -46,84 +57,48 @@ bool isHttpAddress(const std::string& url)
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-size_t writeToFile(char* data, size_t size, size_t count, void* user)
-{
-    Sink* sink = static_cast<Sink*>(user);
-    const size_t bytes = size * count;
-    if (sink->written + static_cast<long>(bytes) > sink->cap) {
-        sink->overCap = true;
-        return 0;  // aborts the transfer
-    }
-    const size_t put = std::fwrite(data, 1, bytes, sink->file);
-    sink->written += static_cast<long>(put);
-    return put;
-}
-
-int logProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
-{
-    if (total <= 0)
-        return 0;  // size not known yet: no percentage to give
-    const int percent = static_cast<int>(static_cast<double>(now) / static_cast<double>(total) * 100);
-    if (g_lastPercent.exchange(percent) != percent)
-        engine::log("%s downloading... %d%%", static_cast<const char*>(user), percent);
-    return 0;
-}
-
-void failed(const Job& job, const char* why)
+void failed(const Download& job, const char* why)
 {
     engine::log("error when download %s", job.url.c_str());
     engine::log("purchase update: %s", why);
 }
 
-void threadDown(const Job& job)
+// Runs on the network thread: only the download's own copy of the address and percent.
+engine::network::HttpRequest::ProgressCallback progressLog(const std::string& url)
 {
-    const std::string tmp = job.path + "_tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (file == nullptr) {
-        failed(job, ("cannot open " + tmp).c_str());
-        return;
-    }
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        std::fclose(file);
-        std::remove(tmp.c_str());
-        failed(job, "no transfer handle");
-        return;
-    }
-    Sink sink{file, 0, job.limits.maxBytes};
-    char errorText[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, logProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, job.limits.lowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, job.limits.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.limits.maxBytes));
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    auto lastPercent = std::make_shared<std::atomic<int>>(0);
+    return [url, lastPercent](int64_t now, int64_t total) {
+        if (total <= 0)
+            return;  // size not known yet: no percentage to give
+        const int percent = static_cast<int>(static_cast<double>(now) / static_cast<double>(total) * 100);
+        if (lastPercent->exchange(percent) != percent)
+            engine::log("%s downloading... %d%%", url.c_str(), percent);
+    };
+}
 
-    const CURLcode result = curl_easy_perform(curl);
-    long code = -1;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(curl);
-
-    const bool writeError = std::ferror(file) != 0;
+void finish(Download& job, engine::network::HttpResponse* response)
+{
+    job.stopCounting();
+    std::FILE* file = job.file;
+    job.file = nullptr;
+    if (file == nullptr)
+        return;  // one completion a request; nothing to finish twice
+    const std::string tmp = job.tmp();
+    const std::vector<char>& body = *response->getResponseData();
+    const long code = response->getResponseCode();
+    const bool transferred = response->isSucceed() && code == 200;
+    bool writeError = false;
+    if (transferred) {
+        writeError = !body.empty() && std::fwrite(body.data(), 1, body.size(), file) != body.size();
+        // On disk before the rename, so the name never stands for a file still in the cache.
+        writeError = writeError || std::fflush(file) != 0 || std::ferror(file) != 0 || ::fsync(::fileno(file)) != 0;
+    }
     const bool closeError = std::fclose(file) != 0;
-    if (result != CURLE_OK || code != 200 || writeError || closeError) {
+    if (!transferred || writeError || closeError) {
         std::remove(tmp.c_str());
         std::string why;
-        if (sink.overCap || result == CURLE_FILESIZE_EXCEEDED)
-            why = "larger than " + std::to_string(job.limits.maxBytes) + " bytes";
-        else if (result != CURLE_OK)
-            why = *errorText ? errorText : curl_easy_strerror(result);
+        if (!response->isSucceed())
+            why = response->getErrorBuffer();
         else if (code != 200)
             why = "HTTP status " + std::to_string(code);
         else
@@ -143,13 +118,8 @@ void threadDown(const Job& job)
         return;
     }
     engine::log("succeed downloading \r\nurl:%s \r\npath:%s----------->%d", job.url.c_str(), job.path.c_str(), rs);
-
-    if (job.tellMainThread) {
-        const unsigned serial = job.serial;
-        const std::string name = job.fileName;
-        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [serial, name]() { ConfigSystem::finishOnMainThread(serial, name); });
-    }
+    if (job.tellMainThread)
+        ConfigSystem::finishOnMainThread(job.serial, job.fileName);
 }
 
 // What the update decision needs beside a complete configuration.
@@ -172,19 +142,17 @@ bool checkUpdateMembers(const rapidjson::Value& root, std::string& why)
 
 void ConfigSystem::setDownloadLimits(const DownloadLimits& limits)
 {
-    std::lock_guard<std::mutex> lock(g_limitsMutex);
     g_limits = limits;
 }
 
 DownloadLimits ConfigSystem::getDownloadLimits()
 {
-    std::lock_guard<std::mutex> lock(g_limitsMutex);
     return g_limits;
 }
 
 int ConfigSystem::runningDownloads()
 {
-    return g_running.load();
+    return g_running;
 }
 
 void ConfigSystem::down(const std::string& url, const std::string& fileName)
@@ -193,18 +161,39 @@ void ConfigSystem::down(const std::string& url, const std::string& fileName)
         engine::log("purchase update: no address for %s, nothing to download", fileName.c_str());
         return;
     }
-    Job job{url, _writablePath + fileName, fileName,
-            fileName == _onlinePlistName || fileName == _onlinePngName, _serial, getDownloadLimits()};
+    auto job = std::make_shared<Download>();
+    job->url = url;
+    job->path = _writablePath + fileName;
+    job->fileName = fileName;
+    job->tellMainThread = fileName == _onlinePlistName || fileName == _onlinePngName;
+    job->serial = _serial;
+    job->limits = getDownloadLimits();
     if (!isHttpAddress(url)) {
-        failed(job, "only http and https addresses are fetched");
+        failed(*job, "only http and https addresses are fetched");
         return;
     }
-    std::call_once(g_curlInit, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    job->file = std::fopen(job->tmp().c_str(), "wb");
+    if (job->file == nullptr) {
+        failed(*job, ("cannot open " + job->tmp()).c_str());
+        return;
+    }
+
+    auto* request = new engine::network::HttpRequest();
+    request->setUrl(url);
+    request->setTag(fileName);
+    // The whole transfer, connecting included, stays within the one time-out.
+    const double seconds = static_cast<double>(job->limits.timeoutMs) / 1000.0;
+    request->setTimeouts(seconds, seconds);
+    request->setMaxResponseSize(static_cast<size_t>(job->limits.maxBytes));
+    request->setLowSpeedLimit(1, job->limits.lowSpeedSeconds);
+    request->setFollowRedirects(false);
+    request->setProgressCallback(progressLog(url));
+    request->setResponseCallback(
+        [job](engine::network::HttpClient*, engine::network::HttpResponse* response) { finish(*job, response); });
+    job->running = true;
     ++g_running;
-    std::thread([job]() {
-        threadDown(job);
-        --g_running;
-    }).detach();
+    engine::network::HttpClient::getInstance()->send(request);
+    request->release();
 }
 
 void ConfigSystem::finishOnMainThread(unsigned serial, const std::string& fileName)

@@ -31,10 +31,10 @@ struct DailyRewordData {
     int count = 0;
 };
 
-// Limits of the update download (the worker reads a copy taken when it starts).
+// Limits of the update download (each download takes a copy when it starts).
 struct DownloadLimits {
-    long timeoutMs = 60000;      // whole transfer
-    long lowSpeedSeconds = 5;    // abort below 1 byte per second for this long
+    long timeoutMs = 60000;      // whole transfer, connecting included
+    long lowSpeedSeconds = 5;    // abort below 1 byte per second for this long (0: never)
     long maxBytes = 4L << 20;    // body size cap
     int renameAttempts = 3;
 };
@@ -90,8 +90,8 @@ public:
     void down(const std::string& url, const std::string& fileName);
     // Runs on the main thread once a download has been saved under `fileName`.
     void onGetFinished(const std::string& fileName);
-    // What a worker posts to the main thread: onGetFinished, when the configuration
-    // that started the download is still the one in use.
+    // What a download's completion (on the main thread) calls once its file is in place:
+    // onGetFinished, when the configuration that started the download is still the one in use.
     static void finishOnMainThread(unsigned serial, const std::string& fileName);
 
     // Checks a parsed configuration: every member the economy reads, of its type and
@@ -114,7 +114,7 @@ public:
 
     static void setDownloadLimits(const DownloadLimits& limits);
     static DownloadLimits getDownloadLimits();
-    // Update workers still running (for tests that wait for them).
+    // Update downloads sent whose completion has not run yet (for tests that wait for them).
     static int runningDownloads();
 
     // Drops the singleton (tests start each case clean); late download results are ignored.

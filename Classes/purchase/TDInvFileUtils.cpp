@@ -1,5 +1,7 @@
 #include "purchase/TDInvFileUtils.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "engine/FileUtils.h"
@@ -16,8 +18,10 @@ std::string TDInvFileUtils::getFileByName(const std::string& name)
         engine::log("open file error.");
         return std::string();
     }
+    // Only a plain file has a length to read by: a folder "opens" too, and its length is huge.
+    struct stat info;
     long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         engine::log("open file error.");

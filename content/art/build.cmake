@@ -6,9 +6,7 @@ list(SORT art_found)
 # Frames keep recipe order in their sheets: pieces before cell layers before the rest.
 set(ART_RECIPES "")
 foreach(name common pieces layers effects boosters screens interface pictures)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.art)
-    list(APPEND ART_RECIPES ${CMAKE_CURRENT_LIST_DIR}/${name}.art)
-  endif()
+  list(APPEND ART_RECIPES ${CMAKE_CURRENT_LIST_DIR}/${name}.art)
 endforeach()
 list(APPEND ART_RECIPES ${art_found})
 list(REMOVE_DUPLICATES ART_RECIPES)
@@ -43,10 +41,6 @@ foreach(sheet flowers animation_1 animation_2 animation_3 ui UiSmall1 ${ART_SHEE
   endif()
 endforeach()
 list(REMOVE_DUPLICATES ART_PLISTS)
-
-if(NOT ART_OUTPUTS)
-  return()
-endif()
 
 # Under the sanitizers the build must not depend on the leak checker working where it runs.
 set(ART_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)

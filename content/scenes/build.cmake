@@ -12,19 +12,15 @@ set(SCENE_INPUTS ${QUILL_RESOURCES}/altas/flowers.plist ${QUILL_RESOURCES}/altas
 foreach(scene_source ${SCENE_SOURCES})
   get_filename_component(scene_name ${scene_source} NAME_WE)
   set(scene_out ${QUILL_RESOURCES}/scenes/${scene_name}.csb)
-  set(scene_check "")
-  if(TARGET scenecheck)
-    # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
-    set(scene_check COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
-                    --root ${QUILL_RESOURCES} --search scenes --search altas --search font --search bg --search ui_small2
-                    --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist --sheet shops.plist
-                    ${scene_name}.csb)
-  endif()
+  # written first, then loaded the way the game loads it: a bad file fails the build (and is deleted)
   add_custom_command(
     OUTPUT ${scene_out}
     COMMAND ${CMAKE_COMMAND} -E copy ${scene_source} ${scene_out}
-    ${scene_check}
-    DEPENDS ${scene_source} ${SCENE_INPUTS} $<$<TARGET_EXISTS:scenecheck>:scenecheck>
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:scenecheck>
+            --root ${QUILL_RESOURCES} --search scenes --search altas --search font --search bg --search ui_small2
+            --sheet flowers.plist --sheet ui.plist --sheet UiSmall1.plist --sheet shops.plist
+            ${scene_name}.csb
+    DEPENDS ${scene_source} ${SCENE_INPUTS} scenecheck
     COMMENT "Scene file ${scene_name}.csb"
     VERBATIM)
   list(APPEND QUILL_RESOURCE_OUTPUTS ${scene_out})

@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"AdsNotAList", [](const std::string&) { return HttpAnswer::text(200, "{\"ver\":2,\"ads\":{}}"); }},
         BadConfig{"NoAds", [](const std::string&) { return HttpAnswer::text(200, "{\"ver\":2}"); }},
         BadConfig{"TooDeep", [](const std::string&) { return HttpAnswer::text(200, deepJson(20000)); }},
+        // The ad client's own bound: 16 levels, far below the game's other documents.
+        BadConfig{"SeventeenLevels", [](const std::string&) { return HttpAnswer::text(200, deepJson(16)); }},
         BadConfig{"TextAfterTheDocument",
                   [](const std::string& good) { return HttpAnswer::text(200, good + "{}"); }}),
     [](const ::testing::TestParamInfo<BadConfig>& info) { return std::string(info.param.name); });
@@ -429,6 +431,14 @@ TEST_F(CacheTest, EntriesThatAreNotObjectsAreSkipped)
     ASSERT_TRUE(sdk()->isLoaded());
     EXPECT_EQ(SDK::ad_length, 1);
     EXPECT_EQ(SDK::m_ads[0]->m_id, "ok");
+}
+
+TEST_F(CacheTest, SixteenLevelsOfNestingAreRead)
+{
+    server.setAnswer(configPath(), HttpAnswer::text(200, deepJson(15)));
+    run();
+    EXPECT_TRUE(sdk()->isLoaded());
+    EXPECT_EQ(SDK::ad_length, 0);
 }
 
 TEST_F(CacheTest, AVersionThatIsNotAnIntegerCountsAsNone)

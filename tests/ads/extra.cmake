@@ -3,6 +3,4 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(ADS_TEST_SDL REQUIRED IMPORTED_TARGET sdl2)
 target_link_libraries(${target} PRIVATE ZLIB::ZLIB engine_sdl PkgConfig::ADS_TEST_SDL)
 # One test starts the desktop host against the test's own server.
-if(TARGET quillonde)
-  add_dependencies(${target} quillonde)
-endif()
+add_dependencies(${target} quillonde)

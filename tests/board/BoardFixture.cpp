@@ -11,6 +11,7 @@
 #include "RoundState.h"
 #include "StageFileUtils.h"
 #include "Utils.h"
+#include "content/needs_list.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
@@ -30,16 +31,14 @@ std::vector<std::string> resourceFolders() {
 }
 
 void addStandInFrames() {
-    std::ifstream in(testkit::Harness::sourceDir() + "content/art/frames-wanted.txt");
-    ASSERT_TRUE(in.good()) << "content/art/frames-wanted.txt";
+    const std::vector<std::string> names = needs::names(needs::Kind::Frame);
+    ASSERT_FALSE(names.empty()) << "no frame names in the needs list";
     // one texture; each frame its own rectangle, so a test can tell which frame a sprite shows
     RefPtr<Texture2D> texture = Texture2D::create(1024, 78);
-    std::string line;
     int index = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& name : names) {
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(static_cast<float>(index++), 0, 78, 78));
-        SpriteFrameCache::getInstance()->addSpriteFrame(frame, line);
+        SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
     }
 }
 
@@ -53,31 +52,31 @@ std::string animationShown(const ActionTimeline* timeline) {
 
 char letterOf(int type) {
     switch (type) {
-    case 1: return 'b';
-    case 2: return 'g';
-    case 3: return 'r';
-    case 4: return 'p';
-    case 5: return 'y';
-    case 6: return '*';
-    case 7: return 'e';
-    case 8: return '#';
-    case 9: return 'B';
-    case 10: return 'G';
-    case 11: return 'R';
-    case 12: return 'P';
-    case 13: return 'Y';
-    case 14: return 'k';
-    case 15: return 'c';
-    case 22: return '1';
-    case 23: return '2';
-    case 24: return '3';
-    case 25: return '4';
-    case 26: return '5';
-    case 30: return 'v';
-    case 31: return 'o';
-    case 32: return 'd';
-    case 33: return 'x';
-    case 34: return 'X';
+    case BOX_TYPE_BLUE: return 'b';
+    case BOX_TYPE_GREEN: return 'g';
+    case BOX_TYPE_RED: return 'r';
+    case BOX_TYPE_PURPLE: return 'p';
+    case BOX_TYPE_YELLOW: return 'y';
+    case BOX_TYPE_COLOR: return '*';
+    case BOX_TYPE_EGG: return 'e';
+    case BOX_TYPE_NULL: return '#';
+    case BOX_TYPE_BAD_BLUE: return 'B';
+    case BOX_TYPE_BAD_GREEN: return 'G';
+    case BOX_TYPE_BAD_RED: return 'R';
+    case BOX_TYPE_BAD_PURPLE: return 'P';
+    case BOX_TYPE_BAD_YELLOW: return 'Y';
+    case BOX_TYPE_BROKEN_EGG: return 'k';
+    case BOX_TYPE_CHICK: return 'c';
+    case BOX_TYPE_BOMB_BLUE: return '1';
+    case BOX_TYPE_BOMB_GREEN: return '2';
+    case BOX_TYPE_BOMB_RED: return '3';
+    case BOX_TYPE_BOMB_PURPLE: return '4';
+    case BOX_TYPE_BOMB_YELLOW: return '5';
+    case BOX_TYPE_POTION: return 'v';
+    case BOX_TYPE_STONE: return 'o';
+    case BOX_TYPE_DRAGON_FRUIT: return 'd';
+    case BOX_TYPE_RABBIT: return 'x';
+    case BOX_TYPE_BAD_RABBIT: return 'X';
     default: return '?';
     }
 }
@@ -87,32 +86,33 @@ namespace {
 std::vector<int> codesOf(char ch, const Legend& legend) {
     auto it = legend.find(ch);
     if (it != legend.end()) return it->second;
+    // the level data orders the colours blue, green, purple, red, yellow
     switch (ch) {
-    case 'b': return {35};
-    case 'g': return {36};
-    case 'p': return {37};
-    case 'r': return {38};
-    case 'y': return {39};
-    case 'B': return {40};
-    case 'G': return {41};
-    case 'P': return {42};
-    case 'R': return {43};
-    case 'Y': return {44};
-    case '1': return {45};
-    case '2': return {46};
-    case '3': return {48};  // red bomb: code 48 (the level data's colour order)
-    case '4': return {47};
-    case '5': return {49};
-    case 'e': return {8};
-    case 'k': return {9};
-    case 'c': return {10};
-    case 'o': return {50};
-    case 'd': return {52};
-    case '#': return {7};
-    case '_': return {6};
-    case 's': return {20};
-    case 'C': return {29};
-    case 'w': return {30};
+    case 'b': return {MAP_BLUE};
+    case 'g': return {MAP_BLUE + 1};
+    case 'p': return {MAP_BLUE + 2};
+    case 'r': return {MAP_BLUE + 3};
+    case 'y': return {MAP_BLUE + 4};
+    case 'B': return {MAP_BAD_BLUE};
+    case 'G': return {MAP_BAD_BLUE + 1};
+    case 'P': return {MAP_BAD_BLUE + 2};
+    case 'R': return {MAP_BAD_BLUE + 3};
+    case 'Y': return {MAP_BAD_BLUE + 4};
+    case '1': return {MAP_BOMB_BLUE};
+    case '2': return {MAP_BOMB_BLUE + 1};
+    case '3': return {MAP_BOMB_BLUE + 3};  // red bomb: the level data's colour order
+    case '4': return {MAP_BOMB_BLUE + 2};
+    case '5': return {MAP_BOMB_YELLOW};
+    case 'e': return {MAP_EGG};
+    case 'k': return {MAP_BROKEN_EGG};
+    case 'c': return {MAP_CHICK};
+    case 'o': return {MAP_STONE};
+    case 'd': return {MAP_DRAGON_FRUIT};
+    case '#': return {MAP_HOLE_BLOCK};
+    case '_': return {MAP_HOLE_PASS};
+    case 's': return {MAP_SUNFLOWER};
+    case 'C': return {MAP_CAT};
+    case 'w': return {MAP_WORM};
     default: return {};
     }
 }
@@ -211,8 +211,8 @@ void BoardTest::TearDown() {
 void BoardTest::exchange(Box* a, Box* b) {
     int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
     RefPtr<Box> keep = a;
-    KernelGame::m_boxArr[ar * 20 + ac] = b;
-    KernelGame::m_boxArr[br * 20 + bc] = keep;
+    KernelGame::boxAt(ar, ac) = b;
+    KernelGame::boxAt(br, bc) = keep;
     a->setRow(br);
     a->setCol(bc);
     b->setRow(ar);
@@ -256,7 +256,7 @@ std::string BoardTest::picture() const {
     int rows = static_cast<int>(board->getRow()), cols = static_cast<int>(board->getCol());
     for (int r = rows - 1; r >= 0; --r) {
         for (int c = 0; c < cols; ++c) {
-            Box* box = KernelGame::m_boxArr[r * 20 + c];
+            Box* box = KernelGame::boxAt(r, c);
             out += box ? letterOf(box->getBoxType()) : ' ';
         }
         if (r > 0) out += '\n';
@@ -265,12 +265,12 @@ std::string BoardTest::picture() const {
 }
 
 Box* BoardTest::put(int row, int col, int type) {
-    Box* old = KernelGame::m_boxArr[row * 20 + col];
+    Box* old = KernelGame::boxAt(row, col);
     if (old) old->removeFromParent();
     Box* box = Box::createBox(row, col, type);
     box->setPosition(board->getPoint(row, col));
     board->addChild(box, 500);
-    KernelGame::m_boxArr[row * 20 + col] = box;
+    KernelGame::boxAt(row, col) = box;
     return box;
 }
 

@@ -36,7 +36,7 @@ struct BoardSketch {
     std::vector<std::string> rows;  // top row first; spaces are ignored
     Legend legend;
     // Spawn weights of the random fill and the refill, as piece types.
-    std::vector<_Show> spawn{{1, 25}, {2, 25}, {3, 25}, {5, 25}};
+    std::vector<_Show> spawn{{BOX_TYPE_BLUE, 25}, {BOX_TYPE_GREEN, 25}, {BOX_TYPE_RED, 25}, {BOX_TYPE_YELLOW, 25}};
     std::vector<_Target> targets;
 };
 
@@ -60,8 +60,8 @@ protected:
     // The board as text, top row first: type letters as in the picture (spoiled in
     // capitals), '#' for a placeholder, ' ' for an empty cell.
     std::string picture() const;
-    Box* at(int row, int col) const { return KernelGame::m_boxArr[row * 20 + col]; }
-    BoxContainer* cell(int row, int col) const { return KernelGame::m_obsArr[row * 20 + col]; }
+    Box* at(int row, int col) const { return KernelGame::boxAt(row, col); }
+    BoxContainer* cell(int row, int col) const { return KernelGame::cellAt(row, col); }
     // Puts two pieces into each other's cells without moving them; twice restores them.
     static void exchange(Box* a, Box* b);
     // Puts a piece of a type on a cell (replacing the one there) at its point.

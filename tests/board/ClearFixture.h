@@ -8,13 +8,13 @@
 
 namespace board_test {
 
-// The board as a picture, top row first, one character a cell from `at(index)`.
+// The board as a picture, top row first, one character a cell from `at(row, col)`.
 template <typename F>
 std::string boardPicture(KernelGame* board, F at) {
     std::string out;
     int rows = static_cast<int>(board->getRow()), cols = static_cast<int>(board->getCol());
     for (int r = rows - 1; r >= 0; --r) {
-        for (int c = 0; c < cols; ++c) out += at(r * 20 + c);
+        for (int c = 0; c < cols; ++c) out += at(r, c);
         if (r) out += '\n';
     }
     return out;
@@ -22,25 +22,28 @@ std::string boardPicture(KernelGame* board, F at) {
 
 // Pieces: '1' marked for clearing, '.' at rest, '#' a placeholder, ' ' an empty cell.
 inline std::string pieceMarks(KernelGame* board) {
-    return boardPicture(board, [](int i) {
-        Box* b = KernelGame::m_boxArr[i];
-        return !b ? ' ' : b->getBoxType() == 8 ? '#' : b->getActionType() == 101 ? '1' : '.';
+    return boardPicture(board, [](int r, int c) {
+        Box* b = KernelGame::boxAt(r, c);
+        return !b                                       ? ' '
+               : b->getBoxType() == BOX_TYPE_NULL       ? '#'
+               : b->getActionType() == BOX_ACTION_CLEAR ? '1'
+                                                        : '.';
     });
 }
 
 // Cells: '1' for a cell whose obstacle takes a hit, '.' otherwise.
 inline std::string cellMarks(KernelGame* board) {
-    return boardPicture(board, [](int i) {
-        BoxContainer* cell = KernelGame::m_obsArr[i];
-        return cell && cell->getActionType() == 101 ? '1' : '.';
+    return boardPicture(board, [](int r, int c) {
+        BoxContainer* cell = KernelGame::cellAt(r, c);
+        return cell && cell->getActionType() == BOX_ACTION_CLEAR ? '1' : '.';
     });
 }
 
 // Clear numbers of the marked pieces ('.' for the others).
 inline std::string clearOrder(KernelGame* board) {
-    return boardPicture(board, [](int i) {
-        Box* b = KernelGame::m_boxArr[i];
-        return b && b->getActionType() == 101 ? static_cast<char>('0' + b->getClearNum() % 10) : '.';
+    return boardPicture(board, [](int r, int c) {
+        Box* b = KernelGame::boxAt(r, c);
+        return b && b->getActionType() == BOX_ACTION_CLEAR ? static_cast<char>('0' + b->getClearNum() % 10) : '.';
     });
 }
 

@@ -1,5 +1,7 @@
 // Pieces: codes and frames, which types line up, spawn draws, badges and the fall.
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "BoardFixture.h"
 #include "engine/ActionInstant.h"
@@ -97,12 +99,12 @@ TEST_F(BoxTest, RandomDrawFollowsTheWeights) {
     for (int i = 0; i < 2000; ++i) {
         Box* box = Box::createRandomBox(0, 0, even, 2);
         ASSERT_NE(box, nullptr);
-        ones += box->getBoxType() == 1;
+        ones += box->getBoxType() == BOX_TYPE_BLUE;
     }
     EXPECT_NEAR(ones, 1000, 100);
 
     _Show single[] = {{4, 1}};
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(Box::createRandomBox(0, 0, single, 1)->getBoxType(), 4);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Box::createRandomBox(0, 0, single, 1)->getBoxType(), BOX_TYPE_PURPLE);
 }
 
 TEST_F(BoxTest, RandomDrawIsTheSameForTheSameSeed) {
@@ -327,4 +329,44 @@ TEST_F(BoxTest, ClearAnimationByType) {
     }
     EXPECT_TRUE(Box::createBox(0, 0, 1)->canClear());
     EXPECT_FALSE(Box::createBox(0, 0, 7)->canClear());
+}
+
+TEST(PieceTypes, EachRangeHoldsExactlyItsCodes) {
+    struct Range {
+        const char* name;
+        bool (*holds)(int);
+        std::set<int> codes;
+    };
+    const Range ranges[] = {
+        {"plain colour", isPlainColour, {1, 2, 3, 4, 5}},
+        {"plain piece", isPlainPiece, {1, 2, 3, 4, 5, 33}},
+        {"spoiled colour", isSpoiledColour, {9, 10, 11, 12, 13}},
+        {"spoiled", isSpoiled, {9, 10, 11, 12, 13, 34}},
+        {"bomb fruit", isBombFruit, {22, 23, 24, 25, 26}},
+        {"fruit", isFruit, {17, 18, 19, 20, 21}},
+        {"egg or chick", isEggOrChick, {7, 14, 15}},
+    };
+    for (const Range& range : ranges)
+        for (int type = -1; type <= 36; ++type)
+            EXPECT_EQ(range.holds(type), range.codes.count(type) == 1) << range.name << ", type " << type;
+}
+
+TEST(PieceTypes, SpoiledPiecesTurnBackIntoTheirPlainOnes) {
+    const std::map<int, int> back = {{9, 1}, {10, 2}, {11, 3}, {12, 4}, {13, 5}, {34, 33}};
+    for (int type = -1; type <= 36; ++type) {
+        auto it = back.find(type);
+        EXPECT_EQ(unspoiledOf(type), it == back.end() ? type : it->second) << type;
+    }
+}
+
+TEST(PieceTypes, SpecialsPendingArmedAndFiringAlongLines) {
+    for (int effect = 1000; effect <= 1016; ++effect) {
+        bool pending = effect >= 1002 && effect <= 1005, armed = effect >= 1012 && effect <= 1015;
+        EXPECT_EQ(isPendingSpecial(effect), pending) << effect;
+        EXPECT_EQ(isArmedSpecial(effect), armed) << effect;
+        EXPECT_EQ(isArmedLine(effect), armed && effect != 1015) << effect;  // the colour special fires by colour
+        if (pending) {
+            EXPECT_EQ(armedOf(effect), effect + 10);
+        }
+    }
 }

@@ -33,8 +33,8 @@ void give(BoxContainer& cell, CellLayer layer) {
 
 TEST_F(CellTest, StartsAtRestWithoutLayers) {
     BoxContainer cell;
-    EXPECT_EQ(cell.getActionType(), 100);
-    EXPECT_EQ(cell.getEffectType(), 1001);
+    EXPECT_EQ(cell.getActionType(), BOX_ACTION_NONE);
+    EXPECT_EQ(cell.getEffectType(), EFFECT_NONE);
     EXPECT_FALSE(cell.getCanPass());
     EXPECT_EQ(cell.getEffect(), nullptr);
     EXPECT_FALSE(cell.getWormFirstSetStatus());
@@ -66,7 +66,7 @@ TEST_F(CellTest, ArmedRowSpecialKeepsOneAnimation) {
     cell.effectsBox(EFFECT_ROW_ARMED, 1);
     Sprite* first = cell.getEffect();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(cell.getEffectType(), 1013);
+    EXPECT_EQ(cell.getEffectType(), EFFECT_ROW_ARMED);
     ASSERT_EQ(first->getChildrenCount(), 1);
     host->addChild(first);
     cell.effectsBox(EFFECT_ROW_ARMED, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ClearFixture.h"
+#include "NodeTags.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -19,7 +20,7 @@ protected:
     std::vector<Node*> copies() const {
         std::vector<Node*> out;
         for (Node* n : top->getChildren())
-            if (n->getLocalZOrder() == 10000) out.push_back(n);
+            if (n->getLocalZOrder() == zorder::kFlyingCopy) out.push_back(n);
         return out;
     }
     int collects() const {

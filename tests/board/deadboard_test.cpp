@@ -1,5 +1,6 @@
 // Dead board, reshuffle and the idle hint.
 #include "BoardFixture.h"
+#include "NodeTags.h"
 #include "engine/ActionInterval.h"
 
 using namespace engine;
@@ -11,19 +12,21 @@ class DeadBoardTest : public BoardTest {
 protected:
     int bannerCount() {
         int n = 0;
-        for (Node* child : board->getChildren()) n += child->getLocalZOrder() >= 200000;
+        for (Node* child : board->getChildren()) n += child->getLocalZOrder() >= zorder::kDeadBoardBannerLift;
         return n;
     }
     bool swirling() {
         for (Node* child : board->getChildren())
-            if (child->getLocalZOrder() >= 20000 && child->getLocalZOrder() < 200000) return true;
+            if (child->getLocalZOrder() >= zorder::kReshuffleSwirlLift &&
+                child->getLocalZOrder() < zorder::kDeadBoardBannerLift)
+                return true;
         return false;
     }
     std::string hinted() {
         std::string out;
         for (int r = 0; r < board->getRow(); ++r)
             for (int c = 0; c < board->getCol(); ++c)
-                if (at(r, c) && at(r, c)->getActionByTag(1000)) out += "(" + std::to_string(r) + "," + std::to_string(c) + ")";
+                if (at(r, c) && at(r, c)->getActionByTag(tags::kHintHopAction)) out += "(" + std::to_string(r) + "," + std::to_string(c) + ")";
         return out;
     }
 };
@@ -199,7 +202,7 @@ TEST_F(DeadBoardTest, FrozenPiecesStayAndEggsAndBombsDoNotStartASwap) {
     EXPECT_EQ(at(1, 0), frozen);
     int blues = 0;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) blues += at(r, c)->getBoxType() == 1;
+        for (int c = 0; c < 3; ++c) blues += at(r, c)->getBoxType() == BOX_TYPE_BLUE;
     EXPECT_EQ(blues, 2);
 }
 

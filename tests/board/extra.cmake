@@ -1,4 +1,3 @@
+target_link_libraries(${target} PRIVATE boardtestkit)
 # The desktop host's --level option is run from here, so the host must be built first.
-if(TARGET quillonde)
-  add_dependencies(${target} quillonde)
-endif()
+add_dependencies(${target} quillonde)

@@ -14,7 +14,7 @@ protected:
     void empty(int row, int col) {
         Box* box = at(row, col);
         if (box) box->removeFromParent();
-        KernelGame::m_boxArr[row * 20 + col] = nullptr;
+        KernelGame::boxAt(row, col) = nullptr;
     }
     // One refill pass as the cascade runs it; the falls are not started.
     int modelPass() {
@@ -46,7 +46,7 @@ TEST_F(FillTest, NewPiecesFallInAsAClosedStack) {
     std::vector<Box*> fresh;
     for (int r = 2; r <= 4; ++r) {
         ASSERT_NE(at(r, 1), nullptr);
-        EXPECT_EQ(before[r * 20 + 1].get(), nullptr);
+        EXPECT_EQ(before[KernelGame::cellIndex(r, 1)].get(), nullptr);
         fresh.push_back(at(r, 1));
     }
     // the first spawned ends lowest and starts one cell above the top
@@ -205,7 +205,7 @@ TEST_F(FillTest, SpawnedPiecesNeverMatchAtTheirEntry) {
         empty(1, 2);
         modelPass();
         ASSERT_NE(at(1, 2), nullptr);
-        EXPECT_EQ(at(1, 2)->getBoxType(), 2);  // red would complete the run: drawn again
+        EXPECT_EQ(at(1, 2)->getBoxType(), BOX_TYPE_GREEN);  // red would complete the run: drawn again
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(FillTest, NoStoneIntoAnIcedEntryCell) {
         empty(1, 1);
         modelPass();
         ASSERT_NE(at(1, 1), nullptr);
-        EXPECT_EQ(at(1, 1)->getBoxType(), 2);
+        EXPECT_EQ(at(1, 1)->getBoxType(), BOX_TYPE_GREEN);
     }
 }
 

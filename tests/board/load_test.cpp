@@ -53,7 +53,7 @@ TEST_F(LoadTest, ObjectsLandOnTheirCells) {
     EXPECT_EQ(colOf(300), 2);
     // and the board uses the same rule: a red object written at the centre of (1, 2)
     load({". . . .", ". . r .", ". . . ."}, {});
-    EXPECT_EQ(at(1, 2)->getBoxType(), 3);
+    EXPECT_EQ(at(1, 2)->getBoxType(), BOX_TYPE_RED);
 }
 
 TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
@@ -77,7 +77,7 @@ TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
     EXPECT_EQ(cell(3, 3)->getCatAnim()->getParent(), board.get());
     EXPECT_NE(cell(3, 4)->getWorm(), nullptr);
     // ice over red: the piece stays under the ice, drawn above it after the entrance
-    EXPECT_EQ(at(2, 0)->getBoxType(), 3);
+    EXPECT_EQ(at(2, 0)->getBoxType(), BOX_TYPE_RED);
     ASSERT_NE(cell(2, 0)->getIce(), nullptr);
     EXPECT_GT(cell(2, 0)->getIce()->getLocalZOrder(), at(2, 0)->getLocalZOrder());
     // open green land with a target-type piece: shown, and the piece carries +2
@@ -96,16 +96,16 @@ TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
     ASSERT_NE(cell(2, 3)->getEgg(), nullptr);
     EXPECT_EQ(cell(2, 3)->getEgg()->getPositionY(), board->getPoint(2, 3).y - 65);
     // of two pieces on one cell the later one stays
-    EXPECT_EQ(at(2, 4)->getBoxType(), 2);
+    EXPECT_EQ(at(2, 4)->getBoxType(), BOX_TYPE_GREEN);
     // fixed pieces
     EXPECT_EQ(picture().substr(12, 5), "ekcod");
-    EXPECT_EQ(at(0, 0)->getBoxType(), 22);
+    EXPECT_EQ(at(0, 0)->getBoxType(), BOX_TYPE_BOMB_BLUE);
     EXPECT_EQ(at(0, 0)->getBombLeftMoves(), 8);
     EXPECT_EQ(at(0, 0)->getBonusLabel()->getString(), "9");
-    EXPECT_EQ(at(0, 1)->getBoxType(), 24);
-    EXPECT_EQ(at(0, 2)->getBoxType(), 9);
+    EXPECT_EQ(at(0, 1)->getBoxType(), BOX_TYPE_BOMB_RED);
+    EXPECT_EQ(at(0, 2)->getBoxType(), BOX_TYPE_BAD_BLUE);
     EXPECT_EQ(at(0, 2)->getChildrenCount(), 0);  // placed by the map: no overlay
-    EXPECT_EQ(at(0, 3)->getBoxType(), 11);
+    EXPECT_EQ(at(0, 3)->getBoxType(), BOX_TYPE_BAD_RED);
     // every cell exists and knows where it is
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) {
@@ -129,7 +129,7 @@ TEST_F(LoadTest, OpenGreenLandTurnsSpoiledPiecesBackAndTwoTargetsGiveFour) {
     plan.legend = {{'A', {28, 43}}};
     plan.targets = {{3, 5}, {3, 7}};
     load(plan);
-    EXPECT_EQ(at(1, 0)->getBoxType(), 3);  // spoiled red turned plain
+    EXPECT_EQ(at(1, 0)->getBoxType(), BOX_TYPE_RED);  // spoiled red turned plain
     EXPECT_EQ(at(1, 0)->getBonus(), 4);
 }
 
@@ -191,8 +191,8 @@ TEST_F(LoadTest, ZOrderCounterStartsAtThreeHundred) {
 }
 
 TEST_F(LoadTest, PreLevelBoostersAreUsedAndCleared) {
-    TopGame::m_init_tool[0] = 6;
-    TopGame::m_init_tool[2] = 6;
+    TopGame::m_init_tool[0] = INIT_TOOL_ADD_MOVES;
+    TopGame::m_init_tool[2] = INIT_TOOL_ADD_MOVES;
     TopGame::m_moves = 20;
     load(plain(3, 3));
     for (int t : TopGame::m_init_tool) EXPECT_EQ(t, 0);
@@ -203,7 +203,7 @@ TEST_F(LoadTest, PreLevelBoostersAreUsedAndCleared) {
 }
 
 TEST_F(LoadTest, PotionBoosterGoesOnAFreeCell) {
-    TopGame::m_init_tool[0] = 1017;
+    TopGame::m_init_tool[0] = INIT_TOOL_POTION;
     srand48(8);
     load({"# . .", ". # .", ". . #"});
     int potions = 0;
@@ -214,7 +214,7 @@ TEST_F(LoadTest, PotionBoosterGoesOnAFreeCell) {
 }
 
 TEST_F(LoadTest, PotionWithoutAFreeCellIsLeftOut) {
-    TopGame::m_init_tool[0] = 1017;
+    TopGame::m_init_tool[0] = INIT_TOOL_POTION;
     load({"# #", "# #"});
     EXPECT_TRUE(harness->logged("no free cell for the potion"));
     EXPECT_EQ(picture(), "##\n##");
@@ -233,7 +233,7 @@ TEST_F(LoadTest, ObjectsOutsideTheBoardAreLeftOut) {
     board->start();
     EXPECT_EQ(picture(), "bg\ngb");
     EXPECT_TRUE(harness->logged("lies outside the board"));
-    for (int c = 0; c < 20; ++c) EXPECT_EQ(KernelGame::m_boxArr[2 * 20 + c], nullptr);
+    for (int c = 0; c < 20; ++c) EXPECT_EQ(KernelGame::boxAt(2, c), nullptr);
 }
 
 TEST_F(LoadTest, MissingMapGivesAnEmptyBoardThatStillTicks) {
@@ -316,4 +316,24 @@ TEST_F(LoadTest, FirstIslandMapsLoad) {
             }
         board->removeFromParent();
     }
+}
+
+TEST_F(LoadTest, CellAccessorsFindEachPieceOnItsOwnRowAndColumn) {
+    // three rows of five: a row and a column mixed up would land off the board or on another piece
+    load({"b g r p y", "g r p y b", "r p y b g"});
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            Box* box = KernelGame::boxAt(r, c);
+            ASSERT_NE(box, nullptr) << r << "," << c;
+            EXPECT_EQ(box->getRow(), r);
+            EXPECT_EQ(box->getCol(), c);
+            EXPECT_EQ(board->getItem(r, c), box);
+            EXPECT_EQ(KernelGame::cellAt(r, c), board->getBoxContainer(r, c));
+            EXPECT_EQ(&KernelGame::boxAt(r, c), &KernelGame::m_boxArr[KernelGame::cellIndex(r, c)]);
+        }
+    }
+    EXPECT_EQ(KernelGame::cellIndex(1, 2), 22);  // rows of twenty slots, row 0 at the bottom
+    // a slot written through the accessor is the board's
+    KernelGame::boxAt(1, 3) = nullptr;
+    EXPECT_EQ(board->getItem(1, 3), nullptr);
 }

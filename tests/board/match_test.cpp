@@ -54,7 +54,7 @@ TEST_F(MatchTest, TestAloneChangesNothing) {
     std::string before = marks();
     EXPECT_TRUE(board->validationItem(1, 1, false));
     EXPECT_EQ(marks(), before);
-    EXPECT_EQ(cell(1, 1)->getEffectType(), 1001);
+    EXPECT_EQ(cell(1, 1)->getEffectType(), EFFECT_NONE);
 }
 
 TEST_F(MatchTest, ClearOrderRunsLeftToRightThenUpwards) {
@@ -74,7 +74,7 @@ TEST_F(MatchTest, AskingAboutTheUnmatchableReturnsFalse) {
     settle();
     at(0, 0)->setActionType(BOX_ACTION_CLEAR);
     // a stone, a placeholder, an empty cell and a piece already marked
-    KernelGame::m_boxArr[0 * 20 + 2] = nullptr;
+    KernelGame::boxAt(0, 2) = nullptr;
     for (bool apply : {false, true}) {
         EXPECT_FALSE(board->validationItem(2, 0, apply));
         EXPECT_FALSE(board->validationItem(2, 1, apply));
@@ -101,7 +101,7 @@ TEST_F(MatchTest, SpoiledRunIsIgnoredButStillMakesItsSpecial) {
     EXPECT_TRUE(board->validationItem(1, 0, true));
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(at(1, c)->getIgnore()) << c;
     EXPECT_FALSE(at(0, 0)->getIgnore());
-    EXPECT_EQ(cell(1, 0)->getEffectType(), 1003);
+    EXPECT_EQ(cell(1, 0)->getEffectType(), EFFECT_ROW);
 }
 
 TEST_F(MatchTest, EggsGatherIntoTheOneAskedAbout) {
@@ -159,7 +159,7 @@ TEST_F(MatchTest, FourHandsOutBonusAlongItsRow) {
     load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(1, 0, true));
-    EXPECT_EQ(cell(1, 0)->getEffectType(), 1003);
+    EXPECT_EQ(cell(1, 0)->getEffectType(), EFFECT_ROW);
     EXPECT_EQ(at(1, 4)->getBonus(), 1);  // a yellow target outside the four
     EXPECT_EQ(at(1, 5)->getBonus(), 1);  // a red target outside the four
     for (int c = 0; c < 4; ++c) EXPECT_EQ(at(1, c)->getBonus(), 0) << c;
@@ -175,7 +175,7 @@ TEST_F(MatchTest, ColumnFourHandsOutBonusAlongItsColumn) {
     load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(2, 0, true));
-    EXPECT_EQ(cell(2, 0)->getEffectType(), 1004);
+    EXPECT_EQ(cell(2, 0)->getEffectType(), EFFECT_COL);
     EXPECT_EQ(at(0, 0)->getBonus(), 1);
     EXPECT_EQ(at(5, 0)->getBonus(), 1);
     EXPECT_EQ(at(4, 1)->getBonus(), 0);
@@ -188,7 +188,7 @@ TEST_F(MatchTest, FiveHandsOutBonusToItsColourOutsideItsColumns) {
     load(plan);
     settle();
     EXPECT_TRUE(board->validationItem(1, 2, true));
-    EXPECT_EQ(cell(1, 2)->getEffectType(), 1005);
+    EXPECT_EQ(cell(1, 2)->getEffectType(), EFFECT_COLOR);
     EXPECT_EQ(at(3, 0)->getBonus(), 0);  // in the run's columns: spared
     EXPECT_EQ(at(3, 2)->getBonus(), 0);
     EXPECT_EQ(at(0, 1)->getBonus(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ClearFixture.h"
+#include "NodeTags.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 
@@ -256,7 +257,7 @@ TEST_F(ObstaclePlayTest, BloomFliesToItsIcon) {
     EXPECT_EQ(dynamic_cast<ui::TextBMFont*>(hud("target_num_1"))->getString(), "1");  // refreshed at once
     auto flying = [&] {
         int n = 0;
-        for (Node* child : top->getChildren()) n += child->getLocalZOrder() == 10000;
+        for (Node* child : top->getChildren()) n += child->getLocalZOrder() == zorder::kFlyingCopy;
         return n;
     };
     EXPECT_EQ(flying(), 1);

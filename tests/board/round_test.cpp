@@ -223,7 +223,7 @@ TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
         for (int c = 0; c + 1 < board->getCol() && !a; ++c) {
             Box* x = at(r, c);
             Box* y = at(r, c + 1);
-            if (!x || !y || x->getBoxType() == 8 || y->getBoxType() == 8) continue;
+            if (!x || !y || x->getBoxType() == BOX_TYPE_NULL || y->getBoxType() == BOX_TYPE_NULL) continue;
             exchange(x, y);
             bool run = board->validationItem(r, c, false) || board->validationItem(r, c + 1, false);
             exchange(x, y);

@@ -54,22 +54,22 @@ TEST_F(RulesTest, TargetPiecesEarnTwoOnOpenLandAndLoseThemOffIt) {
     Box* blue = at(1, 0);
     RefPtr<Box> keep = blue;
     Box* other = at(2, 0);
-    KernelGame::m_boxArr[1 * 20 + 0] = other;
-    KernelGame::m_boxArr[2 * 20 + 0] = blue;
+    KernelGame::boxAt(1, 0) = other;
+    KernelGame::boxAt(2, 0) = blue;
     board->checkGreenLandBonus();
     EXPECT_EQ(blue->getBonus(), 2);
     EXPECT_FALSE(blue->getGreenLandBonus());
     board->checkGreenLandBonus();
     EXPECT_EQ(blue->getBonus(), 2);
     // and one that comes to rest on it earns its +4 again
-    KernelGame::m_boxArr[1 * 20 + 0] = blue;
-    KernelGame::m_boxArr[2 * 20 + 0] = other;
+    KernelGame::boxAt(1, 0) = blue;
+    KernelGame::boxAt(2, 0) = other;
     board->checkGreenLandBonus();
     EXPECT_EQ(blue->getBonus(), 6);
     // the rule after a move leaves dragon fruits alone, on the land or off it
     Box* dragon = at(0, 1);
-    KernelGame::m_boxArr[0 * 20 + 1] = at(0, 0);
-    KernelGame::m_boxArr[0 * 20 + 0] = dragon;
+    KernelGame::boxAt(0, 1) = at(0, 0);
+    KernelGame::boxAt(0, 0) = dragon;
     board->checkGreenLandBonus();
     EXPECT_EQ(dragon->getBonus(), 2);
     EXPECT_TRUE(dragon->getGreenLandBonus());

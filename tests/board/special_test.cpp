@@ -72,7 +72,7 @@ TEST_F(SpecialTest, EachFiringMarksItsLinesInOrder) {
         // placeholders show as '#' where nothing is marked
         for (int r = 0, i = 0; r < 3; ++r, ++i)
             for (int col = 0; col < 5; ++col, ++i)
-                if (at(2 - r, col) && at(2 - r, col)->getBoxType() == 8 && order[i] == '.') order[i] = '#';
+                if (at(2 - r, col) && at(2 - r, col)->getBoxType() == BOX_TYPE_NULL && order[i] == '.') order[i] = '#';
         EXPECT_EQ(order, c.order) << c.name;
         EXPECT_EQ(cells(), c.cells) << c.name;
         TopGame::win = false;

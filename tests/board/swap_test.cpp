@@ -110,7 +110,7 @@ TEST_F(SwapTest, PotionFiresWithoutARun) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             Box* b = at(r, c);
-            EXPECT_EQ(b->getBonus(), b->getBoxType() == 5 ? 1 : 0) << r << "," << c;
+            EXPECT_EQ(b->getBonus(), b->getBoxType() == BOX_TYPE_YELLOW ? 1 : 0) << r << "," << c;
         }
     EXPECT_FALSE(board->m_has_moved);
     EXPECT_FALSE(board->m_worm_move);
@@ -177,7 +177,7 @@ TEST_F(SwapTest, FourMadeByTheSwapTakesItsRowBonusBack) {
     settle();
     ASSERT_TRUE(board->swapBoxPos(at(1, 2), at(2, 2)));
     toCompletion();
-    EXPECT_EQ(cell(1, 2)->getEffectType(), 1003);
+    EXPECT_EQ(cell(1, 2)->getEffectType(), EFFECT_ROW);
     EXPECT_EQ(at(1, 5)->getBonus(), 0);  // handed out by the four, taken back at once
     EXPECT_EQ(at(1, 4)->getBonus(), 1);  // beside a marked piece: the move's own point
     EXPECT_EQ(at(2, 0)->getBonus(), 1);

@@ -4,6 +4,7 @@
 
 #include "BaseData.h"
 #include "ClearFixture.h"
+#include "NodeTags.h"
 #include "Utils.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -37,19 +38,19 @@ protected:
     Vec2 onScreen(int row, int col) const {
         return screen->convertToNodeSpace(board->convertToWorldSpace(board->getPoint(row, col) + Vec2(38, -38)));
     }
-    Node* holder() const { return screen->getChildByTag(10001); }
+    Node* holder() const { return screen->getChildByTag(tags::kTutorialHolder); }
     Label* tipLabel() const {
         Node* h = holder();
         if (!h) return nullptr;
         for (Node* n : h->getChildren())
-            if (n->getLocalZOrder() == 1001) return dynamic_cast<Label*>(n);
+            if (n->getLocalZOrder() == zorder::kTutorialText) return dynamic_cast<Label*>(n);
         return nullptr;
     }
     Node* mascot() const {
         Node* h = holder();
         if (!h) return nullptr;
         for (Node* n : h->getChildren())
-            if (n->getLocalZOrder() == 1000) return n;
+            if (n->getLocalZOrder() == zorder::kTutorialMascot) return n;
         return nullptr;
     }
 };

@@ -178,3 +178,30 @@ TEST_F(WormRoundTest, TheRoundWaitsUntilTheWormsHaveEatenAndTheBoardRefilled) {
     ASSERT_NE(at(1, 1), nullptr);
     EXPECT_EQ(at(1, 1)->getBoxType(), BOX_TYPE_EGG);  // the egg above dropped in
 }
+
+// A cascade started while a worm eats (a bomb fruit or a collected fruit at the end of a
+// move can start one): the meal may end inside the cascade, or the cascade's match may hit
+// the eating worm. Either way the meal ends and the board comes to rest.
+TEST_F(WormTest, ACascadeDuringAMealStillLetsTheBoardRest) {
+    for (float lead : {0.3f, 0.5f, 0.7f, 0.8f}) {
+        BoardSketch plan;
+        plan.rows = {"g y g y", "y e y g", "# w r y", "# # b b"};
+        plan.targets = {{3, 5}};
+        load(plan);
+        settle();
+        board->moveWorm();
+        ASSERT_EQ(board->moving_worm_count, 1) << lead;
+        // the meal ends 0.9 s after the worm set off; start a cascade `lead` seconds before
+        until([&] { return board->moving_worm_count == 0; }, 0.9f - lead);
+        ASSERT_EQ(board->moving_worm_count, 1) << lead;
+        at(3, 3)->setActionType(BOX_ACTION_CLEAR);
+        board->doClear(false, true);
+        EXPECT_LT(untilRest(), 20.f) << lead;
+        EXPECT_EQ(board->moving_worm_count, 0) << lead;
+        EXPECT_FALSE(board->m_worm_ate) << lead;
+        EXPECT_FALSE(board->isMoveResolving()) << lead;
+        ASSERT_NE(cell(1, 2)->getWorm(), nullptr) << lead;
+        EXPECT_TRUE(cell(1, 2)->getWorm()->isVisible()) << lead;
+        EXPECT_EQ(cell(1, 1)->getWorm(), nullptr) << lead;
+    }
+}

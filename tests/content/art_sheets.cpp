@@ -17,7 +17,6 @@ using namespace art_test;
 const std::vector<std::string> kSheets = {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"};
 
 std::string resources() { return envOr("QUILL_BINARY_DIR", ".") + "/Resources"; }
-std::string sourceDir() { return envOr("QUILL_SOURCE_DIR", "."); }
 
 struct Loaded {
   Sheet sheet;
@@ -114,21 +113,6 @@ TEST(ArtSheets, NoFrameNameAppearsTwice) {
       auto ins = where.emplace(f.name, name);
       EXPECT_TRUE(ins.second) << f.name << " is in " << ins.first->second << " and in " << name;
     }
-}
-
-TEST(ArtSheets, EveryWantedFrameIsThere) {
-  std::string list = readFile(sourceDir() + "/content/art/frames-wanted.txt");
-  ASSERT_FALSE(list.empty()) << "content/art/frames-wanted.txt is missing";
-  auto frames = allFrames();
-  std::istringstream in(list);
-  std::string line;
-  int wanted = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    ++wanted;
-    EXPECT_TRUE(frames.count(line)) << "missing frame " << line;
-  }
-  EXPECT_GT(wanted, 250);
 }
 
 TEST(ArtSheets, PiecesFitTheCellAndTheEmptyPieceIsEmpty) {

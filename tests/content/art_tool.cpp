@@ -15,8 +15,6 @@ namespace {
 using namespace art_test;
 namespace fs = std::filesystem;
 
-#ifdef QUILL_ARTGEN_EXE
-
 class ArtTool : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -179,7 +177,5 @@ TEST_F(ArtTool, SheetThatCannotFitIsRefused) {
   EXPECT_NE(out_.find("does not fit"), std::string::npos) << out_;
   EXPECT_FALSE(fs::exists(dir_ / "res/altas/big.png"));
 }
-
-#endif
 
 }  // namespace

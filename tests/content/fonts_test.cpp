@@ -220,8 +220,6 @@ TEST_P(GameFont, HasVisibleGlyphsForEverythingTheGamePrints) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GameFont, ::testing::ValuesIn(gameFonts()),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
-#if defined(QUILL_FONTGEN_EXE)
-
 struct ToolResult {
   int exit;
   std::string output;
@@ -306,7 +304,5 @@ TEST_F(FontGenTool, AQuotedGlyphListGivesExactlyThoseGlyphs) {
   EXPECT_EQ(f.page.kv["file"], "t.png");
   EXPECT_TRUE(fs::exists(dir_ / "out" / "t.png"));
 }
-
-#endif
 
 }  // namespace

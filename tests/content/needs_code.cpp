@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MyAnimation.h"
 #include "content/needs_list.h"
 
 namespace {
@@ -722,12 +726,37 @@ TEST(NeedsCode, TheScanReadsTheGamesSources) {
   EXPECT_GT(nodes, 20u);
 }
 
+// A name or printf pattern that the game's animation table plays (MyAnimation::frameNames); the table
+// itself is the list of those frames.
+bool inAnimationTable(const std::string& literal) {
+  static const std::vector<std::string> frames = MyAnimation::frameNames();
+  if (needs::placeholders(literal) <= 0) return std::find(frames.begin(), frames.end(), literal) != frames.end();
+  std::string re;
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '%') {
+      size_t j = i + 1;
+      while (j < literal.size() && (std::isdigit(static_cast<unsigned char>(literal[j])) || literal[j] == '.')) ++j;
+      if (j < literal.size() && literal[j] == 'd') {
+        re += "[0-9]+";
+        i = j;
+        continue;
+      }
+    }
+    if (std::strchr(".^$|()[]{}*+?\\", literal[i])) re += '\\';
+    re += literal[i];
+  }
+  const std::regex pattern(re);
+  for (const std::string& frame : frames)
+    if (std::regex_match(frame, pattern)) return true;
+  return false;
+}
+
 TEST(NeedsCode, EveryResourceLiteralIsListed) {
   const Covered listed = listedResources();
   for (const auto& [file, s] : classesScan())
     for (const Found& f : s.resources) {
       if (kNotResources.count(f.name)) continue;
-      EXPECT_TRUE(covers(listed, f.name))
+      EXPECT_TRUE(covers(listed, f.name) || inAnimationTable(f.name))
           << file << ":" << f.line << ": \"" << f.name << "\" is not in tests/content/needs_list.cpp"
           << (needs::placeholders(f.name) > 0 ? " (as this pattern, with its ranges)" : "");
     }

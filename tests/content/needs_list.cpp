@@ -1,5 +1,7 @@
 #include "content/needs_list.h"
 
+#include "MyAnimation.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -73,27 +75,9 @@ const std::vector<Need>& resources() {
       frame("finger.png"), frame("shove.png"), frame("star_stick.png"), frame("kettle.png"), frame("bird.png"),
       frame("fertilizer_%02d.png", {"1..9"}),
 
-      // The named frame animations (MyAnimation::getAnim) and the piece animations (MyAnimation::box_an).
-      frame("upgrade_light_%02d.png", {"1..5"}), frame("prop_nest_ef_%02d.png", {"1..7"}),
-      frame("sun_status1_1.png"), frame("sun_status1_2.png"), frame("sun_status2_1.png"),
-      frame("sun_status2_2.png"), frame("sun_status2_border_%d.png", {"1..5"}),
-      frame("sun_flame_ef_%02d.png", {"1..5"}), frame("add_star_ef_%02d.png", {"1..6"}),
-      frame("daily_bonus_ef_%02d.png", {"1..8"}), frame("bubble_broke_ef_%02d.png", {"1..6"}),
-      frame("bomb_explosing_%02d.png", {"1..6"}), frame("prop_butterfly_ef_%02d.png", {"1..6"}),
-      frame("kettle_water_%02d.png", {"1..3"}), frame("prop_star_broken_ef_%02d.png", {"1..7"}),
-      frame("prop_star_run_ef_%02d.png", {"1..5"}), frame("prop_select_ef_%02d.png", {"1..3"}),
-      frame("worm_eat_%02d.png", {"1..5,8..15"}), frame("worm_dizzy_%02d.png", {"1..3"}),
-      frame("worm_dizzy_0%d.png", {"1..6"}), frame("worm_die_%02d.png", {"1..3"}),
-      frame("main_worm_%02d.png", {"1..3"}), frame("dog_status1_eye_%02d.png", {"1..2"}),
-      frame("dog_status2_eye_%02d.png", {"1..2"}), frame("dog_status3_eye_%02d.png", {"1..2"}),
-      frame("game_flash_x_%02d.png", {"1..4"}), frame("game_flash_y_%02d.png", {"1..4"}),
-      frame("game_cross_%02d.png", {"1..4"}), frame("flower_dismiss_ef_%02d.png", {"1..6"}),
-      frame("game_eff_prop_w_%d.png", {"1..7"}), frame("game_eff_shitou_%d.png", {"1..4"}),
-      frame("ht_%02d.png", {"1..6"}), frame("level_tip_%02d.png", {"1..6"}), frame("gk-%02d.png", {"1..9"}),
-      frame("play-%d.png", {"0..6"}), frame("break_ice_%02d.png", {"1..7"}), frame("stone-%d.png", {"0..3"}),
-      frame("break_stone_star-%d.png", {"1..7"}), frame("explosion_star_%02d.png", {"1..7"}),
-      frame("prop_%d_box.png", {"1..6"}), frame("prop_%d_box_%d.png", {"1..6", "1..2"}),
-      frame("bird_red_%d.png", {"1..3"}), frame("bird_blue_%d.png", {"1..3"}),
+      // The frames of the named frame animations and the piece animations are not listed here: the game's
+      // own table names them (MyAnimation::frameNames), and names(Kind::Frame) adds them.
+
 
       // Play screen (GameScene): the booster bar and bubble icons, the bonus halo, target icons of
       // the cell layers, the display's panels and buttons, badges, clouds, the mascot and the pets,
@@ -389,6 +373,8 @@ std::vector<std::string> names(Kind kind, bool shipped) {
   }
   for (const Need& need : resources())
     if (need.kind == kind && need.shipped == shipped) add(need.name);
+  if (kind == Kind::Frame && shipped)
+    for (const std::string& frame : MyAnimation::frameNames()) add({frame, {}});
   return all;
 }
 

@@ -43,7 +43,8 @@ bool expand(const Name& name, std::vector<std::string>& out, std::string& error)
 // Number of "%d"-style conversions in a pattern; -1 when it holds any other conversion.
 int placeholders(const std::string& pattern);
 
-// Expanded names of one kind (scene files included), each once, in list order.
+// Expanded names of one kind (scene files included), each once, in list order; the shipped frames end with
+// those of the game's animation table (MyAnimation::frameNames).
 std::vector<std::string> names(Kind kind, bool shipped = true);
 
 // Expanded node names of one scene file (empty for an unknown file).

@@ -272,22 +272,6 @@ TEST(NeedsResources, EverySceneFileHoldsTheNodesAndAnimationsTheCodeFinds) {
   }
 }
 
-// The board tests draw stand-in frames from content/art/frames-wanted.txt; it must name what the list names.
-TEST(NeedsResources, TheBoardTestsStandInFramesAreTheListedFrames) {
-  std::istringstream in(slurp(fs::path(envDir("QUILL_SOURCE_DIR")) / "content/art/frames-wanted.txt"));
-  std::set<std::string> standIns;
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') standIns.insert(line);
-  ASSERT_FALSE(standIns.empty()) << "content/art/frames-wanted.txt";
-  const std::vector<std::string> listed = needs::names(Kind::Frame);
-  for (const std::string& name : listed)
-    EXPECT_TRUE(standIns.count(name)) << "\"" << name << "\" is listed but not in content/art/frames-wanted.txt";
-  const std::set<std::string> listedSet(listed.begin(), listed.end());
-  for (const std::string& name : standIns)
-    EXPECT_TRUE(listedSet.count(name)) << "\"" << name << "\" is in content/art/frames-wanted.txt but not listed";
-}
-
 // ---- the scene reader on small files ----
 
 class SceneReader : public ::testing::Test {

@@ -148,8 +148,6 @@ TEST(SoundScan, RejectsFilesThatAreNotWholeMp3Streams) {
   EXPECT_FALSE(scanMp3({}).ok);
 }
 
-#if defined(QUILL_SOUNDGEN_EXE)
-
 struct ToolResult {
   int exit;
   std::string output;
@@ -272,7 +270,5 @@ TEST_F(SoundGenTool, LoopsJoinWithoutAStep) {
     EXPECT_LE(std::abs(pcm.front() - pcm.back()), typical);
   }
 }
-
-#endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "EconomyFixture.h"
+#include "engine/network/HttpClient.h"
 #include "engine/testing/HttpTestServer.h"
 
 using economytest::EconomyTest;
@@ -142,6 +143,8 @@ TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
     stall.stall = true;
     HttpAnswer cut = HttpAnswer::text(200, update("5", false));
     cut.closeWithoutAnswer = true;
+    // Redirects are not followed: the address given is the one fetched.
+    server.setAnswer("/moved.plist", HttpAnswer::text(200, update("5", true)));
 
     const Refusal cases[] = {
         {"404", HttpAnswer::text(404, update("5", false)), "HTTP status 404", true},
@@ -149,6 +152,7 @@ TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
         {"stall", stall, "purchase update: ", true},
         {"closed", cut, "purchase update: ", true},
         {"oversized", HttpAnswer::text(200, std::string(100 * 1024, 'A')), "larger than 65536 bytes", true},
+        {"redirected", HttpAnswer::redirect(server.url("/moved.plist")), "HTTP status 302", true},
         {"garbage", HttpAnswer::text(200, "<html>not found</html>"), "is refused", false},
         {"missing member", HttpAnswer::text(200, economytest::encodeData(economytest::toJson(missing))),
          "SHOVEL/purchaseWay: missing", false},
@@ -169,6 +173,77 @@ TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
         expectNothingInstalled();
         waitForDownloads();
     }
+    EXPECT_EQ(server.requestCount("/moved.plist"), 0u);
+}
+
+// The download's own low-speed limit (1 byte a second) holds, not the HTTP client's default.
+TEST_F(UpdateTest, TheLowSpeedLimitIsTheDownloadsOwn)
+{
+    HttpAnswer stall;
+    stall.stall = true;
+    HttpAnswer trickle = HttpAnswer::text(200, std::string(40, 'x'));
+    trickle.trickleBytes = 4;
+    trickle.trickleEveryMs = 200;  // 20 bytes a second for two seconds
+    struct Case {
+        const char* what;
+        HttpAnswer answer;
+        const char* logged;
+        bool transferFails;
+    } cases[] = {
+        {"silent server", stall, "Less than 1 bytes/sec transferred the last 1 seconds", true},
+        {"slow but steady", trickle, "is refused", false},
+    };
+    purchase::DownloadLimits limits;
+    limits.timeoutMs = 30000;
+    limits.lowSpeedSeconds = 1;
+    ConfigSystem::setDownloadLimits(limits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        purchase::resetEconomyState();
+        harness->clearLogs();
+        // A client default that would cut the slow answer off.
+        engine::network::HttpClient::getInstance()->setLowSpeedLimit(1000, 1);
+        server.setAnswer("/update.plist", c.answer);
+        startAndFetch();
+        EXPECT_TRUE(harness->logged(c.logged));
+        EXPECT_EQ(harness->logged("error when download " + server.url("/update.plist")), c.transferFails);
+        EXPECT_FALSE(exists("purchase_online.plist_tmp"));
+    }
+}
+
+TEST_F(UpdateTest, ProgressIsLoggedInPercent)
+{
+    HttpAnswer pieces = HttpAnswer::text(200, update("1.5", true));
+    pieces.trickleBytes = pieces.body.size() / 4 + 1;
+    pieces.trickleEveryMs = 30;
+    server.setAnswer("/update.plist", pieces);
+    startAndFetch();
+    const std::string line = server.url("/update.plist") + " downloading... ";
+    EXPECT_TRUE(harness->logged(line + "100%"));
+    size_t parts = 0;
+    for (int percent = 1; percent < 100; ++percent)
+        parts += harness->countLogged(line + std::to_string(percent) + "%");
+    EXPECT_GE(parts, 1u) << "only the end was logged";
+    EXPECT_TRUE(exists("purchase_default.plist"));
+}
+
+// A download cut short by the shutdown leaves no temporary file and counts as ended.
+TEST_F(UpdateTest, ShuttingDownMidDownloadLeavesNoFileBehind)
+{
+    HttpAnswer stall;
+    stall.stall = true;
+    server.setAnswer("/update.plist", stall);
+    start();
+    EXPECT_EQ(ConfigSystem::runningDownloads(), 1);
+    EXPECT_TRUE(exists("purchase_online.plist_tmp"));
+    for (int i = 0; i < 5000 && server.requestCount("/update.plist") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.requestCount("/update.plist"), 1u);
+    engine::network::HttpClient::destroyInstance();
+    EXPECT_EQ(ConfigSystem::runningDownloads(), 0);
+    EXPECT_FALSE(exists("purchase_online.plist_tmp"));
+    EXPECT_FALSE(exists("purchase_online.plist"));
+    EXPECT_FALSE(exists("purchase_default.plist"));
 }
 
 TEST_F(UpdateTest, ABadUpdateLeavesTheInstalledOneAlone)

@@ -5,6 +5,7 @@
 #include "EconomyFixture.h"
 #include "engine/UserDefault.h"
 #include "purchase/BaseData.h"
+#include "TDInvFileUtils.h"
 #include "purchase/TDInvFileUtils.h"
 
 using economytest::EconomyTest;
@@ -194,6 +195,28 @@ TEST_F(EconomyTest, WholeFilesInTheWritableFolder)
     EXPECT_TRUE(harness->logged("open file error."));
     purchase::TDInvFileUtils::saveFile("x", "no/such/folder/inv.txt");
     EXPECT_TRUE(harness->logged("save file error."));
+}
+
+// The economy's whole-file reader and the game's share one reading: the game's ends at a zero
+// byte, and neither takes a folder for a file (its length reads as huge).
+TEST_F(EconomyTest, BothWholeFileReadersReadAlike)
+{
+    economytest::writeText(writable() + "zero.bin", std::string("ab\0cd", 5));
+    economytest::writeText(writable() + "empty.txt", "");
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(writable() + "folder"));
+    const struct {
+        const char* name;
+        std::string economy, game;
+    } cases[] = {
+        {"zero.bin", std::string("ab\0cd", 5), "ab"},
+        {"empty.txt", "", ""},
+        {"folder", "", ""},
+        {"absent.txt", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(purchase::TDInvFileUtils::getFileByName(c.name), c.economy) << c.name;
+        EXPECT_EQ(::TDInvFileUtils::getFileByName(c.name), c.game) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -428,4 +430,97 @@ TEST_F(HttpClientTest, ATrickleBelowTheLowSpeedLimitFails) {
     EXPECT_FALSE(seen.succeed);
     EXPECT_NE(seen.error.find("too slow"), std::string::npos) << seen.error;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+// A request may keep a redirect as its answer instead of following it.
+TEST_F(HttpClientTest, ARequestMayRefuseToFollowRedirects) {
+    server.setAnswer("/away", HttpAnswer::redirect("/end", 302));
+    server.setAnswer("/end", HttpAnswer::text(200, "arrived"));
+    Seen seen;
+    get(server.url("/away"), "t", &seen, [](HttpRequest* r) { r->setFollowRedirects(false); });
+    ASSERT_TRUE(pumpUntilCalled(seen));
+    EXPECT_TRUE(seen.succeed) << seen.error;
+    EXPECT_EQ(seen.code, 302);
+    EXPECT_EQ(server.requestCount("/end"), 0u);
+}
+
+// A request's own low-speed limit replaces the client's, both ways.
+TEST_F(HttpClientTest, ARequestsOwnLowSpeedLimitReplacesTheClients) {
+    HttpAnswer trickle = HttpAnswer::text(200, std::string(40, 't'));
+    trickle.trickleBytes = 4;
+    trickle.trickleEveryMs = 200;  // 20 bytes a second for two seconds
+    server.setAnswer("/trickle", trickle);
+    struct Case {
+        const char* what;
+        long clientBytes, clientSeconds;
+        long ownBytes, ownSeconds;
+        bool arrives;
+    } cases[] = {
+        {"lenient own limit", 100000, 1, 1, 1, true},
+        {"no own limit", 100000, 1, 1, 0, true},
+        {"strict own limit", 1, 60, 1000, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->setLowSpeedLimit(c.clientBytes, c.clientSeconds);
+        Seen seen;
+        get(server.url("/trickle"), "t", &seen, [&c](HttpRequest* r) {
+            r->setTimeouts(5, 30);
+            r->setLowSpeedLimit(c.ownBytes, c.ownSeconds);
+        });
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        EXPECT_EQ(seen.succeed, c.arrives) << seen.error;
+        EXPECT_EQ(seen.body, c.arrives ? std::string(40, 't') : "");
+        if (!c.arrives) {
+            EXPECT_NE(seen.error.find("too slow"), std::string::npos) << seen.error;
+        }
+    }
+}
+
+// Progress reaches the caller on the network thread, growing up to the whole body; the total
+// is the announced length, 0 when none is announced.
+TEST_F(HttpClientTest, ProgressIsReportedWhileTheBodyArrives) {
+    struct Case {
+        bool announced;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced ? "with a length" : "without a length");
+        HttpAnswer pieces = HttpAnswer::text(200, std::string(3000, 'p'));
+        pieces.trickleBytes = 1000;
+        pieces.trickleEveryMs = 50;
+        pieces.sendContentLength = c.announced;
+        server.setAnswer("/pieces", pieces);
+        struct Report {
+            int64_t received, total;
+            std::thread::id thread;
+        };
+        auto mutex = std::make_shared<std::mutex>();
+        auto reports = std::make_shared<std::vector<Report>>();
+        Seen seen;
+        get(server.url("/pieces"), "t", &seen, [&](HttpRequest* r) {
+            r->setProgressCallback([mutex, reports](int64_t received, int64_t total) {
+                std::lock_guard<std::mutex> lock(*mutex);
+                reports->push_back({received, total, std::this_thread::get_id()});
+            });
+        });
+        ASSERT_TRUE(pumpUntilCalled(seen));
+        ASSERT_TRUE(seen.succeed) << seen.error;
+        std::lock_guard<std::mutex> lock(*mutex);
+        ASSERT_FALSE(reports->empty());
+        int64_t last = 0;
+        bool sawPart = false;
+        for (const Report& r : *reports) {
+            EXPECT_GE(r.received, last);
+            last = r.received;
+            sawPart = sawPart || (r.received > 0 && r.received < 3000);
+            if (!c.announced) {
+                EXPECT_EQ(r.total, 0);
+            } else if (r.received > 0) {
+                EXPECT_EQ(r.total, 3000);
+            }
+            EXPECT_NE(r.thread, std::this_thread::get_id());
+        }
+        EXPECT_EQ(last, 3000);
+        EXPECT_TRUE(sawPart) << "only the end was reported";
+    }
 }

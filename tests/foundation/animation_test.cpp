@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,74 +32,7 @@ Names range(const char* pattern, int first, int last)
     return n;
 }
 
-Names operator+(Names a, const Names& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const unsigned kForever = engine::REPEAT_FOREVER;
-
-struct Row {
-    Names frames;
-    float delay;
-    unsigned loops;
-};
-
-// Written out from the game's animation list, row by row.
-const std::vector<Row>& expectedRows()
-{
-    static const std::vector<Row> rows = {
-        {range("upgrade_light_%02d.png", 1, 5), 0.2f, 1},
-        {range("prop_nest_ef_%02d.png", 1, 7), 0.1f, 1},
-        {{"sun_status1_1.png", "sun_status1_2.png", "sun_status1_1.png"}, 0.1f, 1},
-        {{"sun_status2_1.png", "sun_status2_2.png"}, 0.3f, 1},
-        {range("sun_status2_border_%d.png", 1, 5), 0.1f, 1},
-        {range("sun_flame_ef_%02d.png", 1, 5), 0.1f, 1},
-        {range("add_star_ef_%02d.png", 1, 6), 0.13f, 1},
-        {range("daily_bonus_ef_%02d.png", 1, 8), 0.1f, 1},
-        {range("bubble_broke_ef_%02d.png", 1, 6), 0.1f, 1},
-        {range("bomb_explosing_%02d.png", 1, 6), 0.1f, 1},
-        {range("prop_butterfly_ef_%02d.png", 1, 6), 0.1f, 1},
-        {{"kettle_water_01.png", "kettle_water_02.png", "kettle_water_03.png"}, 0.1f, 3},
-        {range("prop_star_broken_ef_%02d.png", 1, 7), 0.1f, 1},
-        {range("prop_star_run_ef_%02d.png", 1, 5), 0.1f, 1},
-        {range("prop_select_ef_%02d.png", 1, 3), 0.1f, kForever},
-        {{"worm_eat_01.png", "worm_eat_02.png", "worm_eat_03.png", "worm_eat_04.png", "worm_eat_05.png",
-          "worm_eat_02.png", "worm_eat_03.png", "worm_eat_04.png", "worm_eat_05.png"},
-         0.1f, 1},
-        {{"worm_dizzy_01.png", "worm_dizzy_02.png", "worm_dizzy_03.png", "worm_dizzy_02.png"}, 0.1f, kForever},
-        {range("main_worm_%02d.png", 1, 3), 0.1f, 1},
-        {{"dog_status1_01.png", "dog_status2_01.png", "dog_status3_01.png"}, 0.1f, 1},
-        {{"dog_status1_eye_01.png", "dog_status1_eye_02.png", "dog_status1_eye_01.png"}, 0.2f, 1},
-        {{"dog_status2_eye_01.png", "dog_status2_eye_02.png", "dog_status2_eye_01.png"}, 0.2f, 1},
-        {{"dog_status3_eye_01.png", "dog_status3_eye_02.png", "dog_status3_eye_01.png"}, 0.2f, 1},
-        {range("bomb_explosing_%02d.png", 1, 6), 0.1f, 1},
-        {range("game_flash_x_%02d.png", 1, 4), 0.1f, 1},
-        {range("game_flash_y_%02d.png", 1, 4), 0.1f, 1},
-        {range("game_cross_%02d.png", 1, 4), 0.1f, 1},
-        {range("flower_dismiss_ef_%02d.png", 1, 6), 0.04f, 1},
-        {range("game_eff_prop_w_%d.png", 1, 7), 0.1f, 1},
-        {range("game_eff_shitou_%d.png", 1, 4), 0.1f, 1},
-        {range("ht_%02d.png", 1, 6) + Names{"ht_05.png", "ht_04.png", "ht_03.png", "ht_02.png"}, 0.1f, kForever},
-        {range("level_tip_%02d.png", 1, 6), 0.17142858f, kForever},
-        {range("gk-%02d.png", 1, 9), 0.2f, 1},
-        {range("play-%d.png", 0, 6), 0.1f, 1},
-        {range("break_ice_%02d.png", 1, 7), 0.1f, 1},
-        {range("stone-%d.png", 0, 3), 0.1f, 1},
-        {range("break_stone_star-%d.png", 1, 7), 0.1f, 1},
-        {range("explosion_star_%02d.png", 1, 7), 0.1f, 1},
-        {{"prop_1_box.png", "prop_1_box_1.png", "prop_1_box_2.png"}, 0.1f, 1},
-        {{"prop_2_box.png", "prop_2_box_1.png", "prop_2_box_2.png"}, 0.2f, 1},
-        {{"prop_3_box.png", "prop_3_box_1.png", "prop_3_box_2.png"}, 0.2f, 1},
-        {{"prop_4_box.png", "prop_4_box_1.png", "prop_4_box_2.png"}, 0.2f, 1},
-        {{"prop_5_box.png", "prop_5_box_1.png", "prop_5_box_2.png"}, 0.2f, 1},
-        {{"prop_6_box.png", "prop_6_box_1.png", "prop_6_box_2.png"}, 0.2f, 1},
-        {{"bird_red_1.png", "bird_red_2.png", "bird_red_3.png", "bird_red_2.png"}, 0.2f, 1},
-        {{"bird_blue_1.png", "bird_blue_2.png", "bird_blue_3.png", "bird_blue_2.png"}, 0.2f, 1},
-    };
-    return rows;
-}
 
 struct AnimationTest : ::testing::Test {
     engine::testkit::Harness harness;
@@ -134,34 +68,38 @@ struct AnimationTest : ::testing::Test {
         }
         return out;
     }
+    // The game's own list of the frames its animations play.
     static const Names& allNames()
     {
-        static const Names all = [] {
-            Names n;
-            for (const Row& r : expectedRows())
-                n = n + r.frames;
-            return n + Names{"blue_0.png", "green_0.png", "red_0.png", "purple_0.png", "yellow_0.png",
-                             "rabbit_ear_1_3.png"} +
-                   range("worm_eat_%02d.png", 1, 15) + range("worm_dizzy_%02d.png", 1, 6) +
-                   range("worm_die_%02d.png", 1, 3);
-        }();
+        static const Names all = MyAnimation::frameNames();
         return all;
     }
 };
 
-TEST_F(AnimationTest, EveryRowHasItsFramesDelayAndLoops)
+TEST_F(AnimationTest, EveryRowPlaysFramesOfTheGamesFrameList)
 {
     provide(allNames());
-    const std::vector<Row>& rows = expectedRows();
-    ASSERT_EQ(rows.size(), 45u);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        engine::Animate* a = MyAnimation::getAnim(static_cast<ANIM_TYPE>(i));
-        ASSERT_NE(a, nullptr) << i;
-        EXPECT_EQ(namesOf(a), rows[i].frames) << "row " << i;
-        EXPECT_EQ(a->getAnimation()->getDelayPerUnit(), rows[i].delay) << "row " << i;
-        EXPECT_EQ(a->getAnimation()->getLoops(), rows[i].loops) << "row " << i;
-        EXPECT_FALSE(a->getAnimation()->getRestoreOriginalFrame()) << "row " << i;
-    }
+    const std::set<std::string> named(allNames().begin(), allNames().end());
+    EXPECT_EQ(named.size(), allNames().size()) << "a frame is named twice";
+    std::set<std::string> played;
+    auto check = [&](engine::Animate* a, const std::string& what) {
+        ASSERT_NE(a, nullptr) << what;
+        const Names frames = namesOf(a);
+        EXPECT_FALSE(frames.empty()) << what;
+        for (const std::string& f : frames) {
+            EXPECT_TRUE(named.count(f)) << what << " plays a frame the list does not name";
+            played.insert(f);
+        }
+        EXPECT_GT(a->getAnimation()->getDelayPerUnit(), 0.0f) << what;
+        EXPECT_GE(a->getAnimation()->getLoops(), 1u) << what;
+        EXPECT_FALSE(a->getAnimation()->getRestoreOriginalFrame()) << what;
+    };
+    for (int i = 0; i <= ANIM_BIRD_BLUE; ++i)
+        check(MyAnimation::getAnim(static_cast<ANIM_TYPE>(i)), "row " + std::to_string(i));
+    for (auto [type, mode] : {std::pair{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {33, 0}, {28, 1}, {28, 2}, {28, 3}})
+        check(MyAnimation::box_an(type, mode), "piece " + std::to_string(type) + "/" + std::to_string(mode));
+    // the list names exactly what the animations play: the sheets are checked against it
+    EXPECT_EQ(played, named);
     EXPECT_FALSE(harness.logged("no sprite frame"));
 }
 

@@ -1,6 +1,5 @@
 // Each dialog drawn offscreen into a PNG (in the build's screens/ folder, for people to
 // look at), with a few pixels checked where the dialog must show its own colours.
-#ifdef QUILL_SCREENS_SDL
 #include <sys/stat.h>
 
 #include "GameScene.h"
@@ -126,4 +125,3 @@ TEST_F(RenderTest, TheResultDialogWonAndLost) {
     show(OverScene::createScene(), 1.0f);
     render("dialogs_over_battle");
 }
-#endif

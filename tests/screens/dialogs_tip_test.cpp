@@ -109,7 +109,7 @@ TEST_F(TipTest, EveryLevelHasABackgroundAndLevelsOutsideTheTableTakeTheNearestIs
 
 TEST_F(TipTest, PlayWithALifeStartsTheRoundWithNoBoosterAndSpendsNothing) {
     openStartDialog(3);
-    TopGame::m_init_tool[1] = 6;  // left over from anywhere: play clears it
+    TopGame::m_init_tool[1] = INIT_TOOL_ADD_MOVES;  // left over from anywhere: play clears it
     int coins = purchaseAPI::getCoinsCounts("coins");
     tap("btn_play");
     ASSERT_EQ(count("gameLevelStart"), 1);

@@ -2,8 +2,6 @@
 // pictures (written beside the build for people to look at), with nothing missing.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_OFFSCREEN
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -83,5 +81,3 @@ TEST_F(MapTest, TheMapAndItsWindowsDrawWithNothingMissing) {
 }
 
 }  // namespace
-
-#endif

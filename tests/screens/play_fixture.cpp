@@ -77,7 +77,7 @@ Box* PlayScreenTest::put(int row, int col, int type) {
     Box* box = Box::createBox(row, col, type);
     box->setPosition(board->getPoint(row, col));
     board->addChild(box, 500);
-    KernelGame::m_boxArr[row * KernelGame::kMaxSide + col] = box;
+    KernelGame::boxAt(row, col) = box;
     return box;
 }
 

@@ -33,7 +33,7 @@ protected:
     void step(int frames = 1) { harness->step(frames); }
     void advance(float seconds) { harness->advance(seconds); }
 
-    Box* at(int row, int col) const { return KernelGame::m_boxArr[row * KernelGame::kMaxSide + col]; }
+    Box* at(int row, int col) const { return KernelGame::boxAt(row, col); }
     // Puts a piece of this type in the cell, at rest.
     Box* put(int row, int col, int type);
     // The centre of a cell, and of a slot's icon, in touch (world) coordinates.

@@ -9,9 +9,7 @@
 #include "Utils.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
-#ifdef QUILL_SCREENS_SDL
 #include "engine/sdl/Offscreen.h"
-#endif
 #include "engine/EventDispatcher.h"
 #include "engine/ui/Widget.h"
 #include "purchase/purchaseAPI.h"
@@ -26,15 +24,15 @@ class PlayRoundTest : public PlayScreenTest {
 protected:
     void exchange(Box* a, Box* b) {
         int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        KernelGame::m_boxArr[ar * 20 + ac] = b;
-        KernelGame::m_boxArr[br * 20 + bc] = a;
+        KernelGame::boxAt(ar, ac) = b;
+        KernelGame::boxAt(br, bc) = a;
         a->setRow(br);
         a->setCol(bc);
         b->setRow(ar);
         b->setCol(ac);
     }
     bool movable(Box* b) const {
-        BoxContainer* cell = KernelGame::m_obsArr[b->getRow() * 20 + b->getCol()];
+        BoxContainer* cell = KernelGame::cellAt(b->getRow(), b->getCol());
         return cell && cell->canMove();
     }
     // A standing swap, preferring one that credits a target still open.
@@ -119,7 +117,6 @@ TEST_F(PlayRoundTest, AFirstIslandRoundIsPlayedByTouchesToItsResult) {
     EXPECT_GT(move, 0);
 }
 
-#ifdef QUILL_SCREENS_SDL
 TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
     sdl::OffscreenRenderer offscreen;
     ASSERT_TRUE(offscreen.isValid());
@@ -167,4 +164,3 @@ TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
         for (int x = 0; x < w; x += 8) black += dark(x, y);
     EXPECT_LT(black, (w / 8) * (h / 8) / 50);
 }
-#endif

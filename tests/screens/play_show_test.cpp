@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "BuyGoldScene.h"
+#include "NodeTags.h"
 #include "PauseScene.h"
 #include "RoundState.h"
 #include "StageFileUtils.h"
@@ -382,13 +383,13 @@ TEST_F(PlayShowTest, TheBonusBubblesPayTheirBoosterAndRestartTheCount) {
 TEST_F(PlayShowTest, ThePopUpBuyButtonStoresTheHeldSlot) {
     openLevel(2);
     Node* popup = Node::create();
-    screen->addChild(popup, 5000, 10000);
+    screen->addChild(popup, 5000, tags::kPopup);
     GameScene::m_tool_index = 2;
     screen->menuBuyCallback(nullptr);
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("p_tool_num_2", 0), 3);
     EXPECT_EQ(GameScene::m_tool_index, 0);
     advance(0.4f);
-    EXPECT_EQ(screen->getChildByTag(10000), nullptr);
+    EXPECT_EQ(screen->getChildByTag(tags::kPopup), nullptr);
 }
 
 TEST_F(PlayShowTest, ADisplayWithoutItsNodesIsLoggedAndTheRoundStillPlays) {

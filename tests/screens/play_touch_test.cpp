@@ -2,6 +2,7 @@
 // sounds of a refused swap, and touches while the board is busy.
 #include "play_fixture.h"
 
+#include "NodeTags.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -113,27 +114,27 @@ TEST_F(PlayTouchTest, ATouchStopsTheIdleHintEvenWhenItIsIgnored) {
     Box* piece = at(row, col);
     Vec2 home = piece->getPosition();
     Action* hop = RepeatForever::create(Sequence::create(MoveBy::create(0.2f, Vec2(0, 10)), MoveBy::create(0.2f, Vec2(0, -10))));
-    hop->setTag(1000);
+    hop->setTag(tags::kHintHopAction);
     piece->runAction(hop);
     step(6);
     ASSERT_NE(piece->getPosition(), home);
     KernelGame::do_clear_status = 1;  // the board is busy: the touch is ignored
     harness->touchDown(cellPoint(0, 0) + Vec2(-400, 0));
     KernelGame::do_clear_status = 0;
-    EXPECT_EQ(piece->getActionByTag(1000), nullptr);
+    EXPECT_EQ(piece->getActionByTag(tags::kHintHopAction), nullptr);
     EXPECT_EQ(piece->getPosition(), home);
     harness->touchUp(cellPoint(0, 0) + Vec2(-400, 0));
 }
 
 TEST_F(PlayTouchTest, ABoosterPopUpBlocksEveryTouchUntilItCloses) {
     Node* popup = Node::create();
-    screen->addChild(popup, 5000, 10000);
+    screen->addChild(popup, 5000, tags::kPopup);
     harness->touchDown(cellPoint(row, col));
     EXPECT_FALSE(screen->m_select_cell.has_value());
     harness->touchUp(cellPoint(row, col));
     screen->menuCloseTipCallback(nullptr);
     advance(0.4f);
-    EXPECT_EQ(screen->getChildByTag(10000), nullptr);
+    EXPECT_EQ(screen->getChildByTag(tags::kPopup), nullptr);
     harness->touchDown(cellPoint(row, col));
     EXPECT_TRUE(screen->m_select_cell.has_value());
     harness->touchUp(cellPoint(row, col));

@@ -3,8 +3,6 @@
 // and their panels and buttons stand out from the darkened background.
 #include <gtest/gtest.h>
 
-#ifdef QUILL_SCREENS_SDL
-
 #include <sys/stat.h>
 
 #include <functional>
@@ -91,5 +89,3 @@ TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing)
 
 }  // namespace
 }  // namespace shopstest
-
-#endif

@@ -1,5 +1,7 @@
 #include "CurvePlot.h"
 
+#include "common/files.h"
+
 #include <cairo.h>
 
 #include <cstdio>
@@ -98,14 +100,14 @@ bool writeCurvePlot(const std::string& path, const std::map<int, LevelStats>& st
     text(cr, kW - 470, 28, "moves left in won games, share of the moves", 16, false, true);
 
     cairo_destroy(cr);
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = toolcommon::tempPathFor(path);
     const bool ok = cairo_surface_write_to_png(surface, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         std::remove(tmp.c_str());
         return false;
     }
-    return true;
+    return toolcommon::commitFile(tmp, path);
 }
 
 }  // namespace quillbot

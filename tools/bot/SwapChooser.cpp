@@ -14,16 +14,13 @@ namespace {
 
 constexpr int kSide = KernelGame::kMaxSide;
 
-bool isBombFruit(int type) { return type >= BOX_TYPE_BOMB_BLUE && type <= BOX_TYPE_BOMB_YELLOW; }
-bool isSpoiled(int type) { return (type >= BOX_TYPE_BAD_BLUE && type <= BOX_TYPE_BAD_YELLOW) || type == BOX_TYPE_BAD_RABBIT; }
-bool isArmed(int effect) { return effect >= EFFECT_CROSS_ARMED && effect <= EFFECT_COLOR_ARMED; }
 
 // Puts two pieces into each other's cells, as the swap itself does; twice restores them.
 void exchange(Box* a, Box* b) {
     int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
     engine::RefPtr<Box> keep = a;
-    KernelGame::m_boxArr[ar * kSide + ac] = b;
-    KernelGame::m_boxArr[br * kSide + bc] = keep;
+    KernelGame::boxAt(ar, ac) = b;
+    KernelGame::boxAt(br, bc) = keep;
     a->setRow(br);
     a->setCol(bc);
     b->setRow(ar);
@@ -43,8 +40,8 @@ Lines linesThrough(KernelGame* board, Box* piece) {
     out.nx = board->validationX(piece, columns);
     out.ny = board->validationY(piece, rows);
     int r = piece->getRow(), c = piece->getCol();
-    for (int k = 0; k < out.nx; ++k) out.cells.push_back(r * kSide + columns[k]);
-    for (int k = 0; k < out.ny; ++k) out.cells.push_back(rows[k] * kSide + c);
+    for (int k = 0; k < out.nx; ++k) out.cells.push_back(KernelGame::cellIndex(r, columns[k]));
+    for (int k = 0; k < out.ny; ++k) out.cells.push_back(KernelGame::cellIndex(rows[k], c));
     for (int i : out.cells) {
         Box* b = KernelGame::m_boxArr[i];
         if (b && isSpoiled(b->getBoxType())) out.spoiled = true;
@@ -109,7 +106,7 @@ void countCredits(KernelGame* board, const std::vector<Lines>& lines, const Need
         const int next[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
         for (const auto& rc : next) {
             if (rc[0] < 0 || rc[1] < 0 || rc[0] >= rows || rc[1] >= cols) continue;
-            int n = rc[0] * kSide + rc[1];
+            int n = KernelGame::cellIndex(rc[0], rc[1]);
             if (cells.count(n) || !around.insert(n).second) continue;
             BoxContainer* cell = KernelGame::m_obsArr[n];
             Box* b = KernelGame::m_boxArr[n];
@@ -121,10 +118,10 @@ void countCredits(KernelGame* board, const std::vector<Lines>& lines, const Need
     for (int c = 0; c < cols; ++c) {
         int lowestCleared = -1;
         for (int r = 0; r < rows && lowestCleared < 0; ++r)
-            if (cells.count(r * kSide + c)) lowestCleared = r;
+            if (cells.count(KernelGame::cellIndex(r, c))) lowestCleared = r;
         if (lowestCleared < 0) continue;
         for (int r = lowestCleared + 1; r < rows; ++r) {
-            Box* b = KernelGame::m_boxArr[r * kSide + c];
+            Box* b = KernelGame::boxAt(r, c);
             if (b && b->getBoxType() == BOX_TYPE_DRAGON_FRUIT) credit(BOX_TYPE_DRAGON_FRUIT, 1);
         }
     }
@@ -166,7 +163,7 @@ SwapEffects effectsOf(KernelGame* board, Box* first, Box* second, const Needs& n
         Box* b = KernelGame::m_boxArr[i];
         BoxContainer* cell = KernelGame::m_obsArr[i];
         if (b && isBombFruit(b->getBoxType())) ++fx.bombs;
-        if (cell && isArmed(cell->getEffectType())) ++fx.armed;
+        if (cell && isArmedSpecial(cell->getEffectType())) ++fx.armed;
     }
     // a dragon fruit swapped one row down is a row nearer its nest
     for (Box* piece : {first, second}) {

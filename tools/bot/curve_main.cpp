@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Curve.h"
+#include "common/files.h"
 #include "CurvePlot.h"
 
 namespace {
@@ -31,16 +32,6 @@ bool parseLong(const std::string& text, long low, long high, long& out) {
     if (!end || end == text.c_str() || *end || v < low || v > high) return false;
     out = v;
     return true;
-}
-
-bool writeWhole(const std::string& path, const std::string& data) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << data;
-        if (!out.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ int main(int argc, char** argv) {
             "each level in its own process. Do not edit by hand; run the command again after changing a level.\n\n"
             "![win rate and moves left per level](bot-curve.png)\n\n";
         doc += table;
-        if (!writeWhole(out + "/bot-curve.md", doc)) {
+        if (!toolcommon::writeFileAtomically(out + "/bot-curve.md", doc)) {
             std::fprintf(stderr, "botcurve: cannot write %s/bot-curve.md\n", out.c_str());
             return 1;
         }

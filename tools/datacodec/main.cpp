@@ -1,5 +1,6 @@
 // datacodec encode <in.json> <out> | datacodec decode <in> <out>
 #include "BaseData.h"
+#include "common/files.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -13,17 +14,6 @@
 #include <string>
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
 
 bool writeDirect(const std::string& path, const std::string& data)
 {
@@ -40,23 +30,7 @@ bool writeFile(const std::string& path, const std::string& data)
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return writeDirect(path, data);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return toolcommon::writeFileAtomically(path, data);
 }
 
 // Drops the whitespace between JSON tokens; strings and numbers stay byte for byte.
@@ -103,7 +77,7 @@ int main(int argc, char** argv)
         return usage();
 
     std::string input;
-    if (!readFile(inPath, input)) {
+    if (!toolcommon::readFile(inPath, input)) {
         std::cerr << inPath << ": cannot read file\n";
         return 1;
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/files.h"
+
 namespace fontgen {
 
 std::string fntText(const RenderedFont& font, PageSize page, int spacing, const std::string& pageFile) {
@@ -80,15 +82,8 @@ std::vector<uint8_t> encodePng(const std::vector<uint8_t>& rgba, int width, int 
 }
 
 void writeFileAtomically(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw WriteError("cannot write '" + tmp + "': " + std::strerror(errno));
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw WriteError("cannot write '" + path + "'");
-  }
+  if (!toolcommon::writeFileAtomically(path, data))
+    throw WriteError("cannot write '" + path + "': " + std::strerror(errno));
 }
 
 }  // namespace fontgen

@@ -7,33 +7,13 @@
 #include <set>
 #include <sstream>
 
+#include "common/words.h"
+
 namespace fontgen {
 namespace {
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& msg) {
   throw ListError(file + ":" + std::to_string(line) + ": " + msg);
-}
-
-// Splits on blanks; a double-quoted stretch keeps its blanks (quotes removed).
-bool tokenize(const std::string& text, std::vector<std::string>& out) {
-  std::string cur;
-  bool inQuotes = false, have = false;
-  for (char c : text) {
-    if (c == '"') {
-      inQuotes = !inQuotes;
-      have = true;
-    } else if (!inQuotes && std::isspace(static_cast<unsigned char>(c))) {
-      if (have) out.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (inQuotes) return false;
-  if (have) out.push_back(cur);
-  return true;
 }
 
 bool parseHexColour(const std::string& s, Rgba& out) {
@@ -104,7 +84,7 @@ std::vector<FontRecipe> parseFontList(std::istream& in, const std::string& file)
     if (first == std::string::npos || text[first] == '#') continue;
 
     std::vector<std::string> tokens;
-    if (!tokenize(text, tokens)) fail(file, lineNo, "unterminated quote");
+    if (!toolcommon::splitQuoted(text, tokens)) fail(file, lineNo, "unterminated quote");
 
     FontRecipe recipe;
     recipe.line = lineNo;

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "fnt_writer.h"
 #include "font_list.h"
 #include "glyph_render.h"
@@ -58,11 +59,12 @@ int main(int argc, char** argv) {
   std::vector<Output> outputs;
   std::vector<std::string> summary;
   try {
-    std::ifstream in(listPath);
-    if (!in) {
+    std::string listText;
+    if (!toolcommon::readFile(listPath, listText)) {
       std::cerr << "fontgen: cannot open font list '" << listPath << "'\n";
       return 1;
     }
+    std::istringstream in(listText);
     std::vector<fontgen::FontRecipe> recipes = fontgen::parseFontList(in, listPath);
 
     for (const fontgen::FontRecipe& recipe : recipes) {

@@ -49,14 +49,13 @@ bool keepsPiecesOut(CodeKind kind)
 
 int colourClass(int t)
 {
-    switch (t) {
-    case 1: case 9: case 22: return 0;
-    case 2: case 10: case 23: return 1;
-    case 3: case 11: case 24: return 2;
-    case 4: case 12: case 25: return 3;
-    case 5: case 13: case 26: return 4;
-    default: return -1;
-    }
+    if (isPlainColour(t))
+        return t - BOX_TYPE_BLUE;
+    if (isSpoiledColour(t))
+        return t - BOX_TYPE_BAD_BLUE;
+    if (isBombFruit(t))
+        return t - BOX_TYPE_BOMB_BLUE;
+    return -1;
 }
 
 bool canSpawn(int code)

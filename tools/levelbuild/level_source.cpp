@@ -2,6 +2,7 @@
 
 #include "build_error.h"
 #include "codes.h"
+#include "common/words.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -18,16 +19,6 @@ int HelpStep::tipId() const
 }
 
 namespace {
-
-std::vector<std::string> splitWords(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
-}
 
 bool parseInt(const std::string& s, int& v)
 {
@@ -84,7 +75,7 @@ public:
                 raw.pop_back();
             const size_t hash = raw.find('#');
             std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
-            if (splitWords(line).empty())
+            if (toolcommon::splitBlanks(line).empty())
                 continue;
             if (!std::isspace(static_cast<unsigned char>(line[0])))
                 keyword(lineNo, line);
@@ -130,7 +121,7 @@ private:
 
     void keyword(int line, const std::string& text)
     {
-        const std::vector<std::string> w = splitWords(text);
+        const std::vector<std::string> w = toolcommon::splitBlanks(text);
         const std::string& k = w[0];
         block_ = Block::None;
         if (k == "level" || k == "moves") {
@@ -156,7 +147,7 @@ private:
             for (char& c : rest)
                 if (c == ',')
                     c = ' ';
-            const std::vector<std::string> xy = splitWords(rest);
+            const std::vector<std::string> xy = toolcommon::splitBlanks(rest);
             if (xy.size() != 2 || !parseNumber(xy[0], src_.posX) || !parseNumber(xy[1], src_.posY))
                 fail(line, "\"pos\" wants two numbers: x,y");
         } else if (k == "spawn") {
@@ -228,7 +219,7 @@ private:
 
     void legendLine(int line, const std::string& text)
     {
-        const std::vector<std::string> w = splitWords(text);
+        const std::vector<std::string> w = toolcommon::splitBlanks(text);
         if (w[0].size() != 1)
             fail(line, "a legend entry starts with one character, not \"" + w[0] + "\"");
         const char ch = w[0][0];

@@ -8,6 +8,7 @@
 #include "level_output.h"
 #include "level_source.h"
 #include "tutorial.h"
+#include "common/files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,34 +23,11 @@ using namespace levelbuild;
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 // Temporary file and rename, so an interrupted build leaves no half-written output.
 void writeFile(const std::string& path, const std::string& data)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw BuildError(path, 0, "cannot write file");
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!toolcommon::writeFileAtomically(path, data))
         throw BuildError(path, 0, "cannot write file");
-    }
 }
 
 std::string encoded(const std::string& json)
@@ -98,7 +76,7 @@ int main(int argc, char** argv)
         std::map<int, std::string> seen;
         for (const std::string& path : sources) {
             std::string text;
-            if (!readFile(path, text))
+            if (!toolcommon::readFile(path, text))
                 throw BuildError(path, 0, "cannot read file");
             LevelSource lv = parseLevelSource(path, text);
             checkLevel(lv);
@@ -119,7 +97,7 @@ int main(int argc, char** argv)
         std::string tutorial = "{}";
         if (!tutorialPath.empty()) {
             std::string text;
-            if (!readFile(tutorialPath, text))
+            if (!toolcommon::readFile(tutorialPath, text))
                 throw BuildError(tutorialPath, 0, "cannot read file");
             tutorial = tutorialJson(tutorialPath, text, levels);
         } else {

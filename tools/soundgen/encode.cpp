@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/files.h"
+
 namespace soundgen {
 namespace {
 
@@ -47,15 +49,8 @@ std::string wavBytes(const std::vector<int16_t>& pcm, int rate) {
 }
 
 void writeFileAtomically(const std::string& path, const std::string& data) {
-  const std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw EncodeError("cannot write '" + tmp + "': " + std::strerror(errno));
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw EncodeError("cannot write '" + path + "'");
-  }
+  if (!toolcommon::writeFileAtomically(path, data))
+    throw EncodeError("cannot write '" + path + "': " + std::strerror(errno));
 }
 
 void encodeMp3(const std::vector<int16_t>& pcm, int rate, int kbps, const std::string& lame,
@@ -90,10 +85,8 @@ void encodeMp3(const std::vector<int16_t>& pcm, int rate, int kbps, const std::s
     std::remove(tmp.c_str());
     throw EncodeError("lame ('" + lame + "') failed to encode '" + outPath + "'");
   }
-  if (std::rename(tmp.c_str(), outPath.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  if (!toolcommon::commitFile(tmp, outPath))
     throw EncodeError("cannot write '" + outPath + "': " + std::strerror(errno));
-  }
 }
 
 }  // namespace soundgen

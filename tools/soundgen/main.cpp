@@ -1,9 +1,10 @@
 // soundgen [--lame PATH] (--mp3 OUT | --wav OUT) RECIPE
 // Synthesises RECIPE and writes it as MP3 (through lame) or as a 16-bit mono WAV.
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "common/files.h"
 #include "encode.h"
 #include "recipe.h"
 #include "synth.h"
@@ -38,11 +39,12 @@ int main(int argc, char** argv) {
   if (recipePath.empty() || mp3.empty() == wav.empty()) return usage();
 
   try {
-    std::ifstream in(recipePath);
-    if (!in) {
+    std::string text;
+    if (!toolcommon::readFile(recipePath, text)) {
       std::cerr << "soundgen: cannot open recipe '" << recipePath << "'\n";
       return 1;
     }
+    std::istringstream in(text);
     soundgen::Recipe recipe = soundgen::parseRecipe(in, recipePath);
     std::vector<int16_t> pcm;
     try {

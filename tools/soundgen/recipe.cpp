@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "common/words.h"
+
 namespace soundgen {
 namespace {
 
@@ -76,23 +78,7 @@ Wave waveNamed(const Context& cx, const std::string& s) {
 // Splits on blanks; a double-quoted stretch keeps its blanks.
 std::vector<std::string> tokenize(const Context& cx, const std::string& text) {
   std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, have = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      have = true;
-    } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-      if (have) out.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (quoted) cx.fail("unterminated quote");
-  if (have) out.push_back(cur);
+  if (!toolcommon::splitQuoted(text, out)) cx.fail("unterminated quote");
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "recipe.h"
 
+#include "common/files.h"
+
 #include <cctype>
 #include <fstream>
 #include <set>
@@ -118,11 +120,9 @@ std::vector<Line> parseRecipe(const std::string& text, const std::string& file) 
 }
 
 std::vector<Line> readRecipeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw RecipeError(path, 0, "cannot open recipe file");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parseRecipe(ss.str(), path);
+    std::string text;
+    if (!toolcommon::readFile(path, text)) throw RecipeError(path, 0, "cannot open recipe file");
+    return parseRecipe(text, path);
 }
 
 }  // namespace artgen

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "common/files.h"
+
 namespace artgen {
 
 namespace {
@@ -40,28 +42,17 @@ std::string dirOf(const std::string& path) {
 
 // Files are written next to their place and renamed, so a reader never sees half a file.
 void commit(const std::string& tmp, const std::string& path) {
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        fail("cannot write " + path);
-    }
+    if (!toolcommon::commitFile(tmp, path)) fail("cannot write " + path);
 }
 
 void writeText(const std::string& path, const std::string& text) {
     makeDirs(dirOf(path));
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) fail("cannot write " + path);
-        f << text;
-        f.flush();
-        if (!f) fail("cannot write " + path);
-    }
-    commit(tmp, path);
+    if (!toolcommon::writeFileAtomically(path, text)) fail("cannot write " + path);
 }
 
 void writePng(const std::string& path, cairo_surface_t* s) {
     makeDirs(dirOf(path));
-    std::string tmp = path + ".tmp";
+    std::string tmp = toolcommon::tempPathFor(path);
     cairo_status_t st = cairo_surface_write_to_png(s, tmp.c_str());
     if (st != CAIRO_STATUS_SUCCESS) {
         std::remove(tmp.c_str());
@@ -76,7 +67,7 @@ void writeJpeg(const std::string& path, cairo_surface_t* s, int quality) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    std::string tmp = path + ".tmp";
+    std::string tmp = toolcommon::tempPathFor(path);
     FILE* out = std::fopen(tmp.c_str(), "wb");
     if (!out) fail("cannot write " + path);
     jpeg_compress_struct cinfo;

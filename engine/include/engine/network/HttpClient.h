@@ -18,7 +18,8 @@ namespace network {
 //
 // Only http:// and https:// are fetched (also when redirected); anything else
 // fails without touching the network. Redirects are followed up to
-// kMaxRedirects. All members are for the main thread.
+// kMaxRedirects (unless the request turns them off). All members are for the
+// main thread.
 class HttpClient {
 public:
     static constexpr int kMaxRedirects = 5;

@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "ui_picture.h"
+#include "Picture.h"
 
 namespace engine {
 namespace ui {

@@ -1,4 +1,4 @@
-#include "tmx_decode.h"
+#include "Decode.h"
 
 #include <zlib.h>
 

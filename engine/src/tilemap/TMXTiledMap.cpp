@@ -14,7 +14,7 @@
 #include "engine/Renderer.h"
 #include "engine/TextureCache.h"
 #include "engine/tilemap/TMXTiledMap.h"
-#include "tmx_decode.h"
+#include "Decode.h"
 
 namespace engine {
 namespace {

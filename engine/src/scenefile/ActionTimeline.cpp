@@ -5,7 +5,7 @@
 #include "engine/Sprite.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
-#include "scenefile_data.h"
+#include "Data.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui_picture.h"
+#include "Picture.h"
 
 namespace engine {
 namespace ui {

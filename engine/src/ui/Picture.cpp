@@ -1,4 +1,4 @@
-#include "ui_picture.h"
+#include "Picture.h"
 
 #include <algorithm>
 

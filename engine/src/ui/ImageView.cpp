@@ -1,6 +1,6 @@
 #include "engine/ui/ImageView.h"
 
-#include "ui_picture.h"
+#include "Picture.h"
 
 namespace engine {
 namespace ui {

@@ -41,6 +41,8 @@ struct Job {
     size_t maxBytes = 0;
     long lowSpeedBytes = 0;
     long lowSpeedSeconds = 0;
+    bool followRedirects = true;
+    HttpRequest::ProgressCallback progress;
     CURL* easy = nullptr;
     std::vector<char> body;
     bool overCap = false;
@@ -77,6 +79,11 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     }
     job->body.insert(job->body.end(), data, data + n);
     return n;
+}
+
+int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    static_cast<Job*>(user)->progress(static_cast<int64_t>(now), static_cast<int64_t>(total));
+    return 0;
 }
 
 }  // namespace
@@ -178,7 +185,7 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, job.followRedirects ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
@@ -194,6 +201,11 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
+        if (job.progress) {
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+        }
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
             job.easy = nullptr;
@@ -327,8 +339,10 @@ void HttpClient::send(HttpRequest* request) {
     job->connectMs = toMilliseconds(request->getConnectTimeout() > 0 ? request->getConnectTimeout() : _connectTimeout);
     job->timeoutMs = toMilliseconds(request->getTimeout() > 0 ? request->getTimeout() : _timeout);
     job->maxBytes = request->getMaxResponseSize() > 0 ? request->getMaxResponseSize() : _maxResponseSize;
-    job->lowSpeedBytes = _lowSpeedBytes;
-    job->lowSpeedSeconds = _lowSpeedSeconds;
+    job->lowSpeedBytes = request->hasLowSpeedLimit() ? request->getLowSpeedBytes() : _lowSpeedBytes;
+    job->lowSpeedSeconds = request->hasLowSpeedLimit() ? request->getLowSpeedSeconds() : _lowSpeedSeconds;
+    job->followRedirects = request->getFollowRedirects();
+    job->progress = request->getProgressCallback();
     _worker->enqueue(std::move(job));
 }
 

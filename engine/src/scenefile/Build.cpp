@@ -8,7 +8,7 @@
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
 #include "engine/ui/UI.h"
-#include "scenefile_data.h"
+#include "Data.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "engine/FileUtils.h"
-#include "scenefile_data.h"
+#include "Data.h"
 
 namespace engine {
 namespace scenefile {
