@@ -296,31 +296,34 @@ DelayTime* DelayTime::reverse() const { return create(_duration); }
 Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     Sequence* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
-    s->_parts.reserve(count);
+    if (count > kInlineParts) {
+        s->_heap.resize(count);
+        s->_parts = s->_heap.data();
+    }
     double end = 0;
     for (size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
         if (!a) continue;  // a trailing nullptr (old habit) or a missing step: skipped
         a->retain();
         end += a->getDuration();
-        s->_parts.push_back(Part{a, end});
+        s->_parts[s->_count++] = Part{a, end};
     }
     s->initWithDuration(static_cast<float>(end));
     s->autorelease();
     return s;
 }
 Sequence::~Sequence() {
-    for (Part& p : _parts) p.action->release();
+    for (size_t i = 0; i < _count; ++i) _parts[i].action->release();
 }
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const Part& p : _parts) copies.push_back(p.action->clone());
+    for (size_t i = 0; i < _count; ++i) copies.push_back(_parts[i].action->clone());
     return create(copies);
 }
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = _parts.rbegin(); it != _parts.rend(); ++it) {
-        FiniteTimeAction* r = it->action->reverse();
+    for (size_t i = _count; i-- > 0;) {
+        FiniteTimeAction* r = _parts[i].action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -332,7 +335,7 @@ void Sequence::startWithTarget(Node* target) {
     _currentStarted = false;
 }
 void Sequence::stop() {
-    if (_currentStarted && _current < _parts.size()) _parts[_current].action->stop();
+    if (_currentStarted && _current < _count) _parts[_current].action->stop();
     _currentStarted = false;
     ActionInterval::stop();
 }
@@ -340,7 +343,7 @@ void Sequence::update(float t) {
     Node* target = _target;
     double now = static_cast<double>(t) * _duration;
     bool finishAll = t >= 1;
-    while (_current < _parts.size() && _target == target && target) {
+    while (_current < _count && _target == target && target) {
         FiniteTimeAction* a = _parts[_current].action;
         double end = _parts[_current].end;
         double start = end - a->getDuration();

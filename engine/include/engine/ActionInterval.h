@@ -204,7 +204,13 @@ private:
         FiniteTimeAction* action;  // retained
         double end;                // from the sequence's start
     };
-    std::vector<Part> _parts;
+    // Most sequences have a few parts: they sit in the sequence itself (a cascade step
+    // makes a hundred sequences at once); longer ones go to the heap.
+    static constexpr size_t kInlineParts = 4;
+    Part _inline[kInlineParts];
+    std::vector<Part> _heap;
+    Part* _parts = _inline;
+    size_t _count = 0;
     size_t _current = 0;
     bool _currentStarted = false;
 };
