@@ -1,17 +1,12 @@
 #include "BuyGoldScene.h"
 
-#include "MyAnimation.h"
+#include "DialogKit.h"
 #include "MyJniHelper.h"
 #include "NodeTags.h"
 #include "ShopCommon.h"
 #include "Utils.h"
-#include "VisibleRect.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/scenefile/SceneFile.h"
 #include "purchase/purchaseAPI.h"
 
 using namespace engine;
@@ -41,18 +36,10 @@ bool BuyGoldScene::init()
         return false;
     setName("BuyGoldScene");
     shop::loadSheet();
-    Size size = Director::getInstance()->getVisibleSize();
-    Vec2 origin = Director::getInstance()->getVisibleOrigin();
-    Vec2 centre = origin + Vec2(size.width / 2, size.height / 2);
-
     // The first island's picture behind the shop, whatever the level.
-    if (Sprite* bg = Sprite::create("bg_m1.jpg")) {
-        bg->setPosition(centre);
-        bg->setColor(Color3B(66, 66, 66));
-        addChild(bg);
-    }
+    DialogKit::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
 
-    Node* root = SceneFile::createNode("BuyGoldScene.csb");
+    Node* root = shop::loadPanel("BuyGoldScene.csb", "buy_cion_bg");
     if (!root) {
         // Without its panel the shop could not be closed: it goes again at once.
         log("BuyGoldScene: BuyGoldScene.csb did not load; the coin shop closes");
@@ -60,32 +47,20 @@ bool BuyGoldScene::init()
         scheduleUpdate();
         return true;
     }
-    root->setAnchorPoint(Vec2(0.5f, 0.5f));
-    root->setPosition(centre);
     addChild(root, 0, kRootTag);
 
-    if (Node* panel = Utils::seekNodeByName(root, "buy_cion_bg"))
-        panel->setScale(VisibleRect::getScale());
-
-    shop::wireButton("BuyGoldScene", root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); });
-    shop::wireButton("BuyGoldScene", root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); });
-    shop::wireButton("BuyGoldScene", root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); });
-    shop::wireButton("BuyGoldScene", root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); });
-    shop::wireButton("BuyGoldScene", root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); });
-    shop::wireButton("BuyGoldScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
+    DialogKit::onClick(root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "BuyGoldScene");
 
     shop::popIn(root);
-    root->runAction(Sequence::create(DelayTime::create(0.2f), CallFuncN::create([](Node* r) {
-                                         for (const char* name :
-                                              {"bt_cion_01", "bt_cion_02", "bt_cion_03", "bt_cion_04", "bt_cion_05"}) {
-                                             Node* pack = Utils::seekNodeByName(r, name);
-                                             if (!pack)
-                                                 continue;
-                                             if (ActionInterval* jelly = MyAnimation::getAction(ACTION_JELLY, 1.0f))
-                                                 pack->runAction(jelly);
-                                         }
-                                     }),
-                                     nullptr));
+    std::vector<Node*> packs;
+    for (const char* name : {"bt_cion_01", "bt_cion_02", "bt_cion_03", "bt_cion_04", "bt_cion_05"})
+        packs.push_back(Utils::seekNodeByName(root, name));
+    shop::jellyAfterPopIn(root, packs, false);
     scheduleUpdate();
     return true;
 }
@@ -96,8 +71,8 @@ void BuyGoldScene::buyPack(Ref* sender, int index)
 {
     if (m_closing)
         return;
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     buyGoldIndex = index;
     buyGold(buyGoldId[index]);
 }
@@ -131,11 +106,9 @@ void BuyGoldScene::menuCloseCallback(Ref* sender)
         Director::getInstance()->popScene();
         return;
     }
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
-    root->stopActionByTag(shop::kPopInTag);
-    root->runAction(Sequence::create(MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f),
-                                     CallFunc::create([] { Director::getInstance()->popScene(); }), nullptr));
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
+    shop::popOut(root, false);
 }
 
 void BuyGoldScene::seltResultHandle(bool ok)
@@ -150,14 +123,14 @@ void BuyGoldScene::seltResultHandle(bool ok)
 
 void BuyGoldScene::menuClickFacebookCallback(Ref* sender)
 {
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     MyJniHelper::gameShare(20);
     MyJniHelper::sendEvent("click_facebook");
 }
 
 void BuyGoldScene::menuClickTwitterCallback(Ref* sender)
 {
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
 }

@@ -1,13 +1,18 @@
-#include "DialogKit.h"
 
 #include <cstdio>
 
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "Utils.h"
 #include "engine/ActionInterval.h"
 #include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 
@@ -19,6 +24,29 @@ const char* levelBackgroundName(int level) {
     if (level <= 70) return "bg_m3.jpg";
     if (level <= 85) return "bg_m4.jpg";
     return "bg_m5.jpg";
+}
+
+void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z) {
+    engine::Sprite* bg = engine::Sprite::create(picture);
+    if (!bg) return;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size size = director->getVisibleSize();
+    bg->setPosition(director->getVisibleOrigin() + engine::Vec2(size.width / 2, size.height / 2));
+    bg->setColor(engine::Color3B(66, 66, 66));
+    bg->setScale(scale);
+    layer->addChild(bg, z);
+}
+
+void addSnapshot(engine::Scene* scene, engine::RenderTexture* snapshot, bool flip) {
+    engine::Sprite* picture = snapshot && snapshot->getTexture()
+                                  ? engine::Sprite::createWithTexture(snapshot->getTexture())
+                                  : nullptr;
+    if (!picture) picture = engine::Sprite::create();
+    engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    picture->setPosition(size.width / 2, size.height / 2);
+    picture->setFlippedY(flip);
+    picture->setColor(engine::Color3B(66, 66, 66));
+    scene->addChild(picture);
 }
 
 void playEffect(const char* file) {
@@ -33,14 +61,15 @@ void pressButton(engine::Ref* sender) {
     if (engine::ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, node->getScale())) node->runAction(press);
 }
 
-bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog) {
+engine::ui::Widget* onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler,
+                            const char* screen) {
     auto* widget = dynamic_cast<engine::ui::Widget*>(Utils::seekNodeByName(root, name));
     if (!widget) {
-        engine::log("%s: no button \"%s\" in its scene file", dialog, name);
-        return false;
+        engine::log("%s: the scene file has no button \"%s\"", screen, name);
+        return nullptr;
     }
     widget->addClickEventListener(std::move(handler));
-    return true;
+    return widget;
 }
 
 void setText(engine::Node* label, const std::string& text) {

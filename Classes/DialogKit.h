@@ -5,16 +5,29 @@
 #include <string>
 
 namespace engine {
+class Layer;
 class Node;
 class Ref;
+class RenderTexture;
+class Scene;
+namespace ui {
+class Widget;
+}
 }
 
-// Small pieces the dialogs around a round share: the level background, the click
-// sound, the press animation and the wiring of scene-file buttons.
+// Small pieces the screens share: the level background, the effect and click sounds,
+// the press animation and the wiring of scene-file buttons.
 namespace DialogKit {
 
 // The level background of a level; levels outside 1 to 100 take the nearest island's.
 const char* levelBackgroundName(int level);
+
+// The darkened (66, 66, 66) picture behind a dialog, centred on the visible area.
+void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z);
+
+// The darkened (66, 66, 66) snapshot of the covered screen, centred in `scene` and flipped
+// vertically when `flip`; an empty sprite stands in when there is no snapshot.
+void addSnapshot(engine::Scene* scene, engine::RenderTexture* snapshot, bool flip);
 
 // "btn_click.mp3" (or any effect) when sound is on.
 void playEffect(const char* file);
@@ -23,9 +36,10 @@ void playClick();
 // The press animation on a tapped widget, around its current scale.
 void pressButton(engine::Ref* sender);
 
-// Wires a click handler to the widget of that name under root; false (logged with the
-// dialog's name) when there is none.
-bool onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler, const char* dialog);
+// Wires a click handler to the widget of that name under root; null (logged with the
+// screen's name) when there is none.
+engine::ui::Widget* onClick(engine::Node* root, const char* name, std::function<void(engine::Ref*)> handler,
+                            const char* screen);
 
 // Sets a bitmap-font text widget; nothing when the node is no such widget.
 void setText(engine::Node* label, const std::string& text);

@@ -8,6 +8,8 @@
 #include "Box.h"
 #include "BoxContainer.h"
 #include "BuyGoldScene.h"
+#include "CommonFunc.h"
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "MyJniHelper.h"
@@ -45,17 +47,6 @@ namespace {
 
 const Color3B kWhite(255, 255, 255);
 
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
-
-void setLabel(ui::TextBMFont* label, int value) {
-    if (!label) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    label->setString(text);
-}
-
 // A node the screen needs from its scene file; a missing one is logged, not followed.
 Node* need(Node* root, const char* name) {
     Node* node = Utils::seekNodeByName(root, name);
@@ -69,12 +60,6 @@ T* needAs(Node* root, const char* name) {
     T* typed = dynamic_cast<T*>(node);
     if (node && !typed) log("GameScene: \"GameScene.csb\": node \"%s\" is not of the kind the screen needs", name);
     return typed;
-}
-
-void pressButton(Ref* sender) {
-    if (Node* widget = dynamic_cast<Node*>(sender)) {
-        widget->runAction(MyAnimation::getAction(ACTION_PRESS, widget->getScaleX()));
-    }
 }
 
 }  // namespace
@@ -92,14 +77,7 @@ std::string targetIconFrame(int type) {
     }
 }
 
-const char* GameScene::levelBackground(int level) {
-    // levels outside the map's range take the nearest island's picture
-    if (level <= 20) return "bg_m1.jpg";
-    if (level <= 50) return "bg_m2.jpg";
-    if (level <= 70) return "bg_m3.jpg";
-    if (level <= 85) return "bg_m4.jpg";
-    return "bg_m5.jpg";
-}
+const char* GameScene::levelBackground(int level) { return DialogKit::levelBackgroundName(level); }
 
 const char* GameScene::skyPicture(int hour) {
     if (hour >= 1 && hour <= 6) return "game_bg_1.jpg";
@@ -201,7 +179,7 @@ bool GameScene::init() {
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     m_coin_label = needAs<ui::TextBMFont>(root, "lab_game_coin");
-    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    DialogKit::setNumber(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
     m_targets_objs = need(root, "targets_objs");
 
     if (TopGame::m_battle) {
@@ -279,7 +257,7 @@ bool GameScene::init() {
         if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
     }
 
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect("start1.mp3");
+    DialogKit::playEffect("start1.mp3");
     if (KernelGame::music_on) {
         Audio::getInstance()->playBackgroundMusic(TopGame::m_battle ? "boss_bgm.mp3" : "bgm.mp3", true);
     }
@@ -292,7 +270,7 @@ bool GameScene::init() {
 }
 
 void GameScene::update(float) {
-    setLabel(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
+    DialogKit::setNumber(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
     setupPropList();
 }
 
@@ -303,21 +281,14 @@ void GameScene::onKeyReleased(EventKeyboard::KeyCode, Event*) {
 void GameScene::menuAddGoldCallback(Ref*) {
     KernelGame* board = KernelGame::getKernelGame();
     if (board && board->getH1BgZorder() != -1) return;
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
 }
 
 void GameScene::menuPauseCallback(Ref* sender) {
-    playSound("btn_click.mp3");
-    pressButton(sender);
-    Size size = Director::getInstance()->getVisibleSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (texture) {
-        texture->begin();
-        if (getParent()) getParent()->visit();
-        texture->end();
-    }
-    Director::getInstance()->pushScene(PauseScene::scene(texture, true));
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
+    Director::getInstance()->pushScene(PauseScene::scene(CommonFunc::screenshot(getParent()), true));
 }
 
 // ---- booster bar ----
@@ -351,8 +322,8 @@ void GameScene::setupPropList() {
             if (slot) slot->setVisible(true);
             if (box) box->setVisible(false);
             if (Sprite* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(propIconFrame(i));
-            setLabel(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
-            setLabel(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
+            DialogKit::setNumber(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
+            DialogKit::setNumber(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
         } else {
             if (slot) slot->setVisible(false);
             if (box) box->setVisible(true);
@@ -540,11 +511,11 @@ void GameScene::touchEnded(Touch* touch) {
         Box* b = KernelGame::boxAt(m_swap_target->row, m_swap_target->col);
         if (a && b) {
             bool ok = board->swapBoxPos(a, b);
-            playSound("swap_ok.mp3");
+            DialogKit::playEffect("swap_ok.mp3");
             if (ok) {
                 if (TopGame* top = TopGame::getTopGame()) top->updateWhere();
             } else {
-                playSound("swap_no.mp3");
+                DialogKit::playEffect("swap_no.mp3");
             }
         }
         m_select_cell.reset();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Box.h"
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -33,18 +34,8 @@ using namespace engine;
 
 namespace {
 
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
-
 void setShown(Node* node, bool shown) {
     if (node) node->setVisible(shown);
-}
-
-void pressButton(Ref* sender) {
-    if (Node* widget = dynamic_cast<Node*>(sender)) {
-        widget->runAction(MyAnimation::getAction(ACTION_PRESS, widget->getScaleX()));
-    }
 }
 
 }  // namespace
@@ -260,7 +251,7 @@ void GameScene::showBattleAnimation(BATTLE_ANIM_TYPE type, bool stay) {
     default: return;
     }
     if (m_pet_timeline) m_pet_timeline->play(name, loop);
-    if (type == BATTLE_DAZY) playSound((TopGame::m_level / 10) % 2 == 1 ? "pig.mp3" : "snail.mp3");
+    if (type == BATTLE_DAZY) DialogKit::playEffect((TopGame::m_level / 10) % 2 == 1 ? "pig.mp3" : "snail.mp3");
     if (type == BATTLE_NORMAL || stay) return;
     RefPtr<ActionTimeline> timeline = m_pet_timeline;
     Action* back = Sequence::create(DelayTime::create(type == BATTLE_SLEEP ? 5.0f : 3.0f), CallFunc::create([timeline] {
@@ -299,8 +290,8 @@ void GameScene::updateFly(float) {
 // ---- booster pop-up and online-time bubbles ----
 
 void GameScene::menuBuyCallback(Ref* sender) {
-    playSound("btn_click.mp3");
-    pressButton(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     char key[32];
     std::snprintf(key, sizeof key, "p_tool_num_%d", m_tool_index);
     StageFileUtils::saveIntegerDataToSD(key, 3);
@@ -311,8 +302,8 @@ void GameScene::menuBuyCallback(Ref* sender) {
 }
 
 void GameScene::menuCloseTipCallback(Ref* sender) {
-    playSound("btn_click.mp3");
-    pressButton(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     m_tool_index = 0;
     if (Node* popup = getChildByTag(tags::kPopup)) {
         popup->runAction(Sequence::create(ScaleTo::create(0.3f, 0.1f), RemoveSelf::create(), nullptr));
@@ -320,14 +311,14 @@ void GameScene::menuCloseTipCallback(Ref* sender) {
 }
 
 void GameScene::menuOnlineCloseCallback(Ref*) {
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     if (m_online_panel) m_online_panel->removeFromParent();
     m_online_panel = nullptr;
 }
 
 void GameScene::menuClickPropCallback(Ref* sender) {
     Node* widget = dynamic_cast<Node*>(sender);
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     if (!widget) return;
     widget->setVisible(false);
     // the bubble's number follows the first nine characters of its name

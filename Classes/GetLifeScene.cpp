@@ -1,19 +1,14 @@
 #include "GetLifeScene.h"
 
 #include "BuyGoldScene.h"
-#include "MyAnimation.h"
+#include "DialogKit.h"
 #include "MyJniHelper.h"
 #include "NodeTags.h"
 #include "ShopCommon.h"
 #include "Utils.h"
-#include "VisibleRect.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Sprite.h"
 #include "engine/Transition.h"
-#include "engine/scenefile/SceneFile.h"
 #include "purchase/purchaseAPI.h"
 
 using namespace engine;
@@ -49,49 +44,30 @@ bool GetLifeScene::init()
         return false;
     setName("GetLifeScene");
     shop::loadSheet();
-    Size size = Director::getInstance()->getVisibleSize();
-    Vec2 origin = Director::getInstance()->getVisibleOrigin();
-    Vec2 centre = origin + Vec2(size.width / 2, size.height / 2);
+    DialogKit::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
 
-    if (Sprite* bg = Sprite::create("bg_m1.jpg")) {
-        bg->setPosition(centre);
-        bg->setColor(Color3B(66, 66, 66));
-        addChild(bg);
-    }
-
-    Node* root = SceneFile::createNode("BuyLifeScene.csb");
+    Node* root = shop::loadPanel("BuyLifeScene.csb", "buy_life_bg");
     if (!root) {
         log("GetLifeScene: BuyLifeScene.csb did not load; the lives shop closes");
         scheduleOnce([this](float) { leave(); }, 0, "GetLifeScene.nofile");
         return true;
     }
-    root->setAnchorPoint(Vec2(0.5f, 0.5f));
-    root->setPosition(centre);
     addChild(root, 0, kRootTag);
 
-    if (Node* panel = Utils::seekNodeByName(root, "buy_life_bg"))
-        panel->setScale(VisibleRect::getScale());
-
-    shop::wireButton("GetLifeScene", root, "btn_close", [this](Ref* s) { menuCloseCallback(s); });
-    shop::wireButton("GetLifeScene", root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); });
-    shop::wireButton("GetLifeScene", root, "btn_buy_nolimit",
-                  [this](Ref* s) { menuBuyLifeCallback(s, kUnlimitedLife); });
-    shop::wireButton("GetLifeScene", root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); });
+    DialogKit::onClick(root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "GetLifeScene");
+    DialogKit::onClick(root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); }, "GetLifeScene");
+    DialogKit::onClick(root, "btn_buy_nolimit", [this](Ref* s) { menuBuyLifeCallback(s, kUnlimitedLife); },
+                       "GetLifeScene");
+    DialogKit::onClick(root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); }, "GetLifeScene");
 
     if (Node* badge = Utils::seekNodeByName(root, "life_10life"))
         badge->setVisible(purchaseAPI::getCurMaxLivesSpace() == 5);
 
     shop::popIn(root);
-    root->runAction(Sequence::create(DelayTime::create(0.2f), CallFuncN::create([](Node* r) {
-                                         for (const char* name : {"btn_buy_max", "btn_buy_nolimit", "btn_buy_10life"}) {
-                                             Node* offer = Utils::seekNodeByName(r, name);
-                                             if (!offer)
-                                                 continue;
-                                             if (ActionInterval* jelly = MyAnimation::getAction(ACTION_JELLY, offer->getScale()))
-                                                 offer->runAction(jelly);
-                                         }
-                                     }),
-                                     nullptr));
+    std::vector<Node*> offers;
+    for (const char* name : {"btn_buy_max", "btn_buy_nolimit", "btn_buy_10life"})
+        offers.push_back(Utils::seekNodeByName(root, name));
+    shop::jellyAfterPopIn(root, offers, true);
     return true;
 }
 
@@ -106,8 +82,8 @@ void GetLifeScene::menuBuyLifeCallback(Ref* sender, int kind)
 {
     if (m_closing || m_covered)
         return;
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     const int coins = purchaseAPI::getCoinsCounts("coins");
     const char* prop = nullptr;
     if (kind == kFullLife)
@@ -143,10 +119,8 @@ void GetLifeScene::menuCloseCallback(Ref*)
         return;
     }
     m_closing = true;
-    shop::playSound("btn_click.mp3");
-    root->stopActionByTag(shop::kPopInTag);
-    root->runAction(Sequence::create(MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f),
-                                     CallFunc::create([] { Director::getInstance()->popScene(); }), nullptr));
+    DialogKit::playClick();
+    shop::popOut(root, false);
 }
 
 void GetLifeScene::leave()
@@ -159,8 +133,8 @@ void GetLifeScene::leave()
 
 void GetLifeScene::menuInviteFriendCallback(Ref* sender)
 {
-    shop::playSound("btn_click.mp3");
-    shop::press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     log("lack of handle");
 }
 

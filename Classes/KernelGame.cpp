@@ -1,6 +1,7 @@
 // The board engine's state, geometry and lookups.
 #include "KernelGame.h"
 
+#include "DialogKit.h"
 #include "TopGame.h"
 
 #include "engine/Audio.h"
@@ -70,9 +71,7 @@ int KernelGame::nextZ(int plus) {
     return z;
 }
 
-void KernelGame::playEffect(const char* file) const {
-    if (sound_on) Audio::getInstance()->playEffect(file);
-}
+void KernelGame::playEffect(const char* file) const { DialogKit::playEffect(file); }
 
 void KernelGame::markUnplayable(const char* reason) {
     log("KernelGame: the board of level %d is unplayable: %s", TopGame::m_level, reason);

@@ -281,6 +281,8 @@ private:
     void onPotionSwapped(int sr, int sc, int tr, int tc);
     void startHatch(Box* box, bool chick, float delay, bool fromSwap);
     void wobble(Box* s, Box* t, const engine::Vec2& sp, const engine::Vec2& tp);
+    // Puts the piece at (row, col), in the board and in its own row and column.
+    void placeBox(Box* box, int row, int col);
     void hintJump(Box* box);
     void showNoMoreMoves();
 

@@ -1,4 +1,5 @@
 // Clearing one marked piece: neighbour hits, target credit, score, the flying copy, removal.
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -13,10 +14,6 @@
 using namespace engine;
 
 namespace {
-
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
 
 bool targetPanelShown() {
     Node* panel = Utils::seekNodeByName(GameScene::rootNode, "targets_objs");
@@ -67,7 +64,7 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
     copy->runAction(Sequence::create(DelayTime::create(0), CallFuncN::create([](Node* node) { node->setVisible(true); }),
                                      DelayTime::create(stagger), BezierTo::create(0.8f + slow, path),
                                      CallFuncN::create([target, battle](Node* node) {
-                                         playSound("collect.mp3");
+                                         DialogKit::playEffect("collect.mp3");
                                          GameScene* scene = GameScene::getGameScene();
                                          if (battle) {
                                              if (scene) scene->showBattleAnimation(BATTLE_DAZY, false);

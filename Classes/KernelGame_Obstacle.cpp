@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "KernelGame.h"
+#include "DialogKit.h"
 #include "MyAnimation.h"
 #include "NodeTags.h"
 #include "TopGame.h"
@@ -17,10 +18,6 @@
 using namespace engine;
 
 namespace {
-
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
 
 void setFrame(Sprite* sp, const char* frame) {
     if (sp) sp->setSpriteFrame(frame);
@@ -109,7 +106,7 @@ void KernelGame::hitSunflower(BoxContainer* cell) {
     path.controlPoint_2 = to + Vec2(-200, 200);
     path.endPosition = to;
     flower->runAction(Sequence::create(BezierTo::create(0.8f, path), CallFuncN::create([](Node* node) {
-                                           playSound("collect.mp3");
+                                           DialogKit::playEffect("collect.mp3");
                                            node->removeFromParent();
                                        })));
 }
@@ -189,7 +186,7 @@ void KernelGame::harvest(BoxContainer* cell, int colour) {
 }
 
 void KernelGame::hitIce(BoxContainer* cell) {
-    playSound("ice_break.mp3");
+    DialogKit::playEffect("ice_break.mp3");
     RefPtr<Sprite> ice = cell->getIce();
     cell->setIce(nullptr);
     ice->runAction(Sequence::create(MyAnimation::getAnim(ANIM_BREAK_ICE), RemoveSelf::create()));

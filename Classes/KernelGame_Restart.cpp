@@ -253,12 +253,8 @@ void KernelGame::restart() {
                 }
             }
             RefPtr<Box> q = boxAt(row, col);
-            p->setRow(row);
-            p->setCol(col);
-            q->setRow(i);
-            q->setCol(j);
-            boxAt(row, col) = p;
-            boxAt(i, j) = q;
+            placeBox(p, row, col);
+            placeBox(q, i, j);
         }
     }
     for (int r = 0; r < rows; ++r) {

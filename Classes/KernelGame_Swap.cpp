@@ -12,6 +12,12 @@
 
 using namespace engine;
 
+void KernelGame::placeBox(Box* box, int row, int col) {
+    box->setRow(row);
+    box->setCol(col);
+    boxAt(row, col) = box;
+}
+
 bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
     if (!selected || !neighbour) return false;
     if (selected->getNumberOfRunningActions() > 0 || neighbour->getNumberOfRunningActions() > 0 || TopGame::win)
@@ -28,12 +34,8 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
     neighbour->setPosition(tp);
 
     RefPtr<Box> s = selected, t = neighbour;
-    s->setRow(tr);
-    s->setCol(tc);
-    t->setRow(sr);
-    t->setCol(sc);
-    boxAt(sr, sc) = t;
-    boxAt(tr, tc) = s;
+    placeBox(s, tr, tc);
+    placeBox(t, sr, sc);
 
     RefPtr<KernelGame> self = this;
     FiniteTimeAction* completion = nullptr;
@@ -45,12 +47,8 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
         bool foundS = validationItem(sr, sc, false);
         bool foundT = validationItem(tr, tc, false);
         if (!foundS && !foundT) {
-            s->setRow(sr);
-            s->setCol(sc);
-            t->setRow(tr);
-            t->setCol(tc);
-            boxAt(sr, sc) = s;
-            boxAt(tr, tc) = t;
+            placeBox(s, sr, sc);
+            placeBox(t, tr, tc);
             wobble(s, t, sp, tp);
             return false;
         }

@@ -302,24 +302,18 @@ void KernelGame::useBird(int row, int col) {
     };
     std::vector<FiniteTimeAction*> rowRoute, colRoute;
     int rowLegs = 0, colLegs = 0;
-    for (int c = 0; c < Col && inBoard(row, c); ++c) {
-        Box* box = boxAt(row, c);
-        if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
+    // A leg of a route over cell (r, c); the dragon fruit is passed over.
+    auto addLeg = [&](int r, int c, std::vector<FiniteTimeAction*>& route, int& legs) {
+        Box* box = boxAt(r, c);
+        if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) return;
         markToolPiece(box);
-        markToolCell(cellAt(row, c));
-        rowRoute.push_back(MoveTo::create(0.15f, getPoint(row, c)));
-        rowRoute.push_back(hideAndClear(row, c));
-        ++rowLegs;
-    }
-    for (int r = 0; r < Row && inBoard(r, col); ++r) {
-        Box* box = boxAt(r, col);
-        if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
-        markToolPiece(box);
-        markToolCell(cellAt(r, col));
-        colRoute.push_back(MoveTo::create(0.15f, getPoint(r, col)));
-        colRoute.push_back(hideAndClear(r, col));
-        ++colLegs;
-    }
+        markToolCell(cellAt(r, c));
+        route.push_back(MoveTo::create(0.15f, getPoint(r, c)));
+        route.push_back(hideAndClear(r, c));
+        ++legs;
+    };
+    for (int c = 0; c < Col && inBoard(row, c); ++c) addLeg(row, c, rowRoute, rowLegs);
+    for (int r = 0; r < Row && inBoard(r, col); ++r) addLeg(r, col, colRoute, colLegs);
     float scale = VisibleRect::getScale();
     int n = 0;
     if (rowLegs > 0) {

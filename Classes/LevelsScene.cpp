@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "Level.h"
 #include "MainScene.h"
@@ -60,12 +61,6 @@ const CloudPlace kCloudPlaces[LevelsScene::kCloudsPerIsland] = {
     {{1, 0.5f}, {0, 0}, {0, 0}},
 };
 
-void playEffect(const char* name)
-{
-    if (KernelGame::sound_on)
-        Audio::getInstance()->playEffect(name);
-}
-
 int storedStars(int level)
 {
     char key[40];
@@ -104,6 +99,17 @@ Level* levelRow(int level)
     if (!levels || level < 1 || level > Level::kLevels)
         return nullptr;
     return levels[level - 1];
+}
+
+// Height of a point `d` above `y0` (the first island) on the tilted carousel: below the
+// front row it rises straight, beyond it foreshortened by the tilt's cosine `c`.
+float carouselY(float y0, float d, float front, float c)
+{
+    if (y0 >= front)
+        return y0 + c * d;
+    if (y0 + d <= front)
+        return y0 + d;
+    return front + c * (y0 + d - front);
 }
 
 }  // namespace
@@ -358,7 +364,7 @@ void LevelsScene::setupMarker()
         Vec2 at = button->getPosition();
         flash->runAction(Sequence::create(MyAnimation::getAnim(ANIM_GK),
                                           CallFunc::create([this, island, at] { makeGlow(island, at); }), nullptr));
-        playEffect("level_light.mp3");
+        DialogKit::playEffect("level_light.mp3");
     });
     marker->runAction(Sequence::create(showStars, DelayTime::create(1.1f), startSteps,
                                        MoveTo::create(0.9f, target), arrive, nullptr));
@@ -505,7 +511,7 @@ void LevelsScene::tapLevel(const Vec2& location)
             m_leaving = true;
             Director::getInstance()->replaceScene(TipScene::createScene());
             StageFileUtils::saveIntegerDataToSD("MAP_Y", static_cast<int>(m_map_node->getPositionY()));
-            playEffect("btn_click.mp3");
+            DialogKit::playEffect("btn_click.mp3");
         }
         return;
     }
@@ -544,14 +550,7 @@ void LevelsScene::adjustIslandPosition()
     float c = std::cos(m_tilt);
     float front = static_cast<float>(m_front_y);
     for (int i = 1; i < kIslands; ++i) {
-        float d = static_cast<float>(i * m_island_space);
-        float y;
-        if (y0 >= front)
-            y = y0 + c * d;
-        else if (y0 + d <= front)
-            y = y0 + d;
-        else
-            y = front + c * (y0 + d - front);
+        float y = carouselY(y0, static_cast<float>(i * m_island_space), front, c);
         float x = m_cur_island == i ? m_islands[i]->getPositionX() : m_visible_size.width / 2;
         m_islands[i]->setPosition(Vec2(x, y));
         for (int k = 0; k < kCloudsPerIsland; ++k) {
@@ -601,14 +600,7 @@ void LevelsScene::moveIsland(float distance)
     float y0 = m_islands[0]->getPositionY();
     float c = std::cos(m_tilt);
     float front = static_cast<float>(m_front_y);
-    float y;
-    if (y0 >= front)
-        y = y0 + c * distance;
-    else if (y0 + distance <= front)
-        y = y0 + distance;
-    else
-        y = front + c * (y0 + distance - front);
-    m_islands[0]->setPositionY(y);
+    m_islands[0]->setPositionY(carouselY(y0, distance, front, c));
 }
 
 void LevelsScene::moveToFront(int island)

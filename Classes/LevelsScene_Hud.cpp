@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "BuyGoldScene.h"
+#include "DialogKit.h"
 #include "GetLifeScene.h"
 #include "KernelGame.h"
 #include "LevelsScene.h"
@@ -31,15 +32,6 @@ using namespace engine;
 
 namespace {
 
-void click() {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect("btn_click.mp3");
-}
-
-void press(Ref* sender) {
-    auto* node = dynamic_cast<Node*>(sender);
-    if (node) node->runAction(MyAnimation::getAction(ACTION_PRESS, node->getScale()));
-}
-
 void breathe(Node* node, float scale) {
     node->runAction(RepeatForever::create(MyAnimation::getAction(ACTION_BREATHE, scale)));
 }
@@ -51,14 +43,10 @@ Node* hudNode(Node* root, const char* name) {
     return node;
 }
 
-void setText(Node* node, const char* text) {
-    if (auto* label = dynamic_cast<ui::TextBMFont*>(node)) label->setString(text);
-}
-
 void setNumber(Node* node, const char* format, int value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
-    setText(node, text);
+    DialogKit::setText(node, text);
 }
 
 void bind(Node* node, std::function<void(Ref*)> handler) {
@@ -78,7 +66,7 @@ void showSwitch(Node* root, const char* overlay, const char* label, bool on, con
     if (close) close->setVisible(!on);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%s", on ? onText : offText);
-    setText(text, buffer);
+    DialogKit::setText(text, buffer);
 }
 
 }  // namespace
@@ -161,27 +149,27 @@ void LevelsScene::refreshHud() {
     purchaseAPI::getCurDisplayTime(minutes, seconds);
     char time[32];
     std::snprintf(time, sizeof time, "%d:%d", minutes, seconds);
-    setText(m_txt_time, time);
+    DialogKit::setText(m_txt_time, time);
     setNumber(m_txt_gold, "%d", purchaseAPI::getCoinsCounts("coins"));
 }
 
 void LevelsScene::menuClickCoronaCallback(Ref* sender) {
     if (m_mask_layer) return;
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     showCorona();
 }
 
 void LevelsScene::menuClickReportCallback(Ref* sender) {
     if (m_mask_layer) return;
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     showDailyReword();
 }
 
 void LevelsScene::menuClickSettingCallback(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     Node* panel = m_csb_root ? Utils::seekNodeByName(m_csb_root, "map_setting_bg") : nullptr;
     if (!panel) return;
     panel->stopAllActions();
@@ -194,7 +182,7 @@ void LevelsScene::menuClickSettingCallback(Ref* sender) {
 }
 
 void LevelsScene::menuClickExitCallback(Ref*) {
-    click();
+    DialogKit::playClick();
     if (m_leaving) return;
     m_leaving = true;
     MainScene::do_exit = true;
@@ -202,28 +190,28 @@ void LevelsScene::menuClickExitCallback(Ref*) {
 }
 
 void LevelsScene::menuAddLifeCallback(Ref*) {
-    click();
+    DialogKit::playClick();
     Director::getInstance()->pushScene(TransitionFade::create(0.0f, GetLifeScene::createScene()));
 }
 
 void LevelsScene::menuAddGoldCallback(Ref*) {
-    click();
+    DialogKit::playClick();
     Director::getInstance()->pushScene(TransitionFade::create(0.0f, BuyGoldScene::createScene()));
     MyJniHelper::sendEvent("open_gold_page");
 }
 
 // Bound to no control.
 void LevelsScene::menuMenuCallback(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     if (m_leaving) return;
     m_leaving = true;
     Director::getInstance()->replaceScene(TransitionFade::create(0.5f, MainScene::createScene()));
 }
 
 void LevelsScene::menuClickMusic(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     if (UserInfo::getMusic()) {
         UserInfo::setMusic(false);
         KernelGame::music_on = false;
@@ -238,8 +226,8 @@ void LevelsScene::menuClickMusic(Ref* sender) {
 }
 
 void LevelsScene::menuClickSound(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     // effects already playing finish; only later ones follow the switch
     bool on = !UserInfo::getSound();
     UserInfo::setSound(on);
@@ -248,8 +236,8 @@ void LevelsScene::menuClickSound(Ref* sender) {
 }
 
 void LevelsScene::menuClickFacebook(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     MyJniHelper::gameShare(0);
     MyJniHelper::sendEvent("click_facebook");
 }
@@ -274,8 +262,8 @@ MenuItemSprite* makeSwitch(bool on, MenuItem::Callback handler) {
 }  // namespace
 
 void LevelsScene::menuClickNotification(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     auto* item = dynamic_cast<MenuItemSprite*>(sender);
     if (!item) return;
     Node* point = item->getChildByTag(kSwitchPointTag);
@@ -287,7 +275,7 @@ void LevelsScene::menuClickNotification(Ref* sender) {
 }
 
 void LevelsScene::menuClickSettingArrow(Ref* sender) {
-    click();
+    DialogKit::playClick();
     auto* arrow = dynamic_cast<Node*>(sender);
     if (!arrow || !m_setting_win) return;
     if (std::fabs(arrow->getRotation() - 180.f) < 0.5f) {
@@ -301,10 +289,10 @@ void LevelsScene::menuClickSettingArrow(Ref* sender) {
 }
 
 // Shown by no control: the drawer's Twitter and Google+ items and the share handlers.
-void LevelsScene::menuClickTwitter(Ref*) { click(); }
-void LevelsScene::menuClickGooglePlus(Ref*) { click(); }
-void LevelsScene::menuClickShareToFacebook(Ref*) { click(); }
-void LevelsScene::menuClickShareToTwitter(Ref*) { click(); }
+void LevelsScene::menuClickTwitter(Ref*) { DialogKit::playClick(); }
+void LevelsScene::menuClickGooglePlus(Ref*) { DialogKit::playClick(); }
+void LevelsScene::menuClickShareToFacebook(Ref*) { DialogKit::playClick(); }
+void LevelsScene::menuClickShareToTwitter(Ref*) { DialogKit::playClick(); }
 
 // Built by no control; the settings panel of the display covers music and sound.
 void LevelsScene::setupSettingWin() {

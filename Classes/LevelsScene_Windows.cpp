@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BuyGoldScene.h"
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "LevelsScene.h"
 #include "MyAnimation.h"
@@ -34,17 +35,6 @@
 using namespace engine;
 
 namespace {
-
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
-
-void click() { playSound("btn_click.mp3"); }
-
-void press(Ref* sender) {
-    auto* node = dynamic_cast<Node*>(sender);
-    if (node) node->runAction(MyAnimation::getAction(ACTION_PRESS, node->getScale()));
-}
 
 Node* windowNode(Node* root, const char* file, const char* name) {
     Node* node = root ? Utils::seekNodeByName(root, name) : nullptr;
@@ -181,7 +171,7 @@ void LevelsScene::showDailyReword() {
 
 void LevelsScene::menuClickHarvestCallback(Ref*) {
     if (!m_daily_win || m_daily_paid || m_window_leaving) return;
-    click();
+    DialogKit::playClick();
     // one payout a day, whatever the window shows
     if (purchaseAPI::hasAlreadyGetDailyRewords()) {
         leaveMapWindow(m_daily_win, 0);
@@ -197,7 +187,7 @@ void LevelsScene::menuClickHarvestCallback(Ref*) {
         Sprite* burst = Sprite::create();
         burst->setPosition(tick->getPosition());
         tick->getParent()->addChild(burst);
-        playSound("start1.mp3");
+        DialogKit::playEffect("start1.mp3");
         RefPtr<Node> shown = tick;
         burst->runAction(Sequence::create(MyAnimation::getAnim(ANIM_DAILY_BONUS_EF), CallFunc::create([burst, shown]() {
                                               shown->setVisible(true);
@@ -210,7 +200,7 @@ void LevelsScene::menuClickHarvestCallback(Ref*) {
 
 void LevelsScene::menuClickCloseCallback(Ref*) {
     if (!m_daily_win || m_window_leaving) return;
-    click();
+    DialogKit::playClick();
     leaveMapWindow(m_daily_win, 0);
 }
 
@@ -257,8 +247,8 @@ void LevelsScene::showCorona() {
 }
 
 void LevelsScene::menuBeginCoronaCallback(Ref* sender, int paid) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     // a press while the wheel turns or a prize shows is refused before any charge or stamp
     if (!m_wheel || m_window_leaving || m_wheel->isSpinning() || !m_wheel_prize.empty()) return;
     if (paid) {
@@ -304,7 +294,7 @@ void LevelsScene::spinCoronaCallback(std::string name) {
     if (!picture) picture = Sprite::create();
     picture->setPosition(Vec2(0, 100));
     root->addChild(picture);
-    playSound("start1.mp3");
+    DialogKit::playEffect("start1.mp3");
     picture->runAction(ScaleTo::create(0.5f, 2.0f));
     RefPtr<Node> shown = picture;
     halo->runAction(Sequence::create(RotateBy::create(2, 100), CallFunc::create([this, halo, shown]() {
@@ -326,7 +316,7 @@ void LevelsScene::settleWheelPrize() {
 
 void LevelsScene::menuCloseCoronaCallback(Ref*) {
     if (!m_corona_win || m_window_leaving) return;
-    click();
+    DialogKit::playClick();
     leaveMapWindow(m_corona_win, 0);
 }
 
@@ -334,7 +324,7 @@ void LevelsScene::menuCloseCoronaCallback(Ref*) {
 
 void LevelsScene::menuMoreGameCallback(Ref*) {
     if (m_ad_root) return;
-    click();
+    DialogKit::playClick();
     MyJniHelper::sendEvent("click_more");
     showAdScene();
 }
@@ -384,7 +374,7 @@ void LevelsScene::showAdScene() {
 }
 
 void LevelsScene::menuClickAdCallback(Ref* sender, int index) {
-    click();
+    DialogKit::playClick();
     if (auto* node = dynamic_cast<Node*>(sender)) {
         float s0 = node->getScale();
         node->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f * s0), ScaleTo::create(0.1f, s0), nullptr));
@@ -401,7 +391,7 @@ void LevelsScene::menuClickAdCallback(Ref* sender, int index) {
 
 void LevelsScene::closeAdScene(Ref*) {
     if (!m_ad_root || m_ad_leaving) return;
-    click();
+    DialogKit::playClick();
     m_ad_leaving = true;
     m_ad_root->runAction(Sequence::create(MoveBy::create(0.3f, Vec2(800, 0)), CallFunc::create([this]() {
                                               MyJniHelper::showAd();
@@ -414,8 +404,8 @@ void LevelsScene::closeAdScene(Ref*) {
 
 // Bound to no control.
 void LevelsScene::menuMoreCallback(Ref* sender) {
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
 }
 
 // ---- unlock level ----
@@ -488,8 +478,8 @@ void LevelsScene::showUnlock() {
 
 void LevelsScene::menuUnlockLevelCallback(Ref* sender) {
     if (!m_unlock_win || m_unlock_paid) return;
-    click();
-    press(sender);
+    DialogKit::playClick();
+    DialogKit::pressButton(sender);
     int price = static_cast<int>(purchaseAPI::getPropPrice("UNLOCK_LEVEL"));
     if (purchaseAPI::getCoinsCounts("coins") < price) {
         Director::getInstance()->pushScene(TransitionFade::create(0.0f, BuyGoldScene::createScene()));
@@ -509,7 +499,7 @@ void LevelsScene::menuUnlockLevelCallback(Ref* sender) {
 
 void LevelsScene::menuCancelUnlockCallback(Ref*) {
     if (!m_unlock_win || m_unlock_closing) return;
-    click();
+    DialogKit::playClick();
     disapperUnlock();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "LevelsScene.h"
 #include "MyAnimation.h"
@@ -87,8 +88,7 @@ void MainScene::update(float) {}
 
 void MainScene::click()
 {
-    if (KernelGame::sound_on)
-        Audio::getInstance()->playEffect("btn_click.mp3");
+    DialogKit::playClick();
 }
 
 void MainScene::menuPlayCallback(Ref*)
@@ -256,8 +256,7 @@ void MainScene::showDailyReword()
             Sprite* burst = Sprite::create();
             burst->setPosition(mark->getPosition());
             win->addChild(burst);
-            if (KernelGame::sound_on)
-                Audio::getInstance()->playEffect("start1.mp3");
+            DialogKit::playEffect("start1.mp3");
             RefPtr<Node> keep(mark);
             burst->runAction(Sequence::create(DelayTime::create(0.7f), MyAnimation::getAnim(ANIM_DAILY_BONUS_EF),
                                               CallFunc::create([burst, keep] {

@@ -70,11 +70,7 @@ bool OverScene::init() {
     Size size = director->getVisibleSize();
     Vec2 centre = director->getVisibleOrigin() + Vec2(size.width / 2, size.height / 2);
 
-    if (Sprite* bg = Sprite::create(DialogKit::levelBackgroundName(TopGame::m_level))) {
-        bg->setPosition(centre);
-        bg->setColor(Color3B(66, 66, 66));
-        addChild(bg, 0);
-    }
+    DialogKit::addBackdrop(this, DialogKit::levelBackgroundName(TopGame::m_level), 1.0f, 0);
     Node* root = SceneFile::createNode("OverScene.csb");
     if (!root) return false;  // the loader has logged why
     float scale = VisibleRect::getScale();

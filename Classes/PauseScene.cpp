@@ -1,5 +1,6 @@
 #include "PauseScene.h"
 
+#include "CommonFunc.h"
 #include "DialogKit.h"
 #include "KernelGame.h"
 #include "LevelsScene.h"
@@ -33,13 +34,7 @@ const char* const kDialog = "PauseScene";
 
 Scene* PauseScene::scene(RenderTexture* snapshot, bool flip) {
     Scene* scene = Scene::create();
-    Size size = Director::getInstance()->getVisibleSize();
-    Sprite* picture = snapshot && snapshot->getTexture() ? Sprite::createWithTexture(snapshot->getTexture()) : nullptr;
-    if (!picture) picture = Sprite::create();
-    picture->setPosition(size.width / 2, size.height / 2);
-    picture->setFlippedY(flip);
-    picture->setColor(Color3B(66, 66, 66));
-    scene->addChild(picture);
+    DialogKit::addSnapshot(scene, snapshot, flip);
     if (PauseScene* layer = PauseScene::create()) {
         // the play screen pushes this scene over itself, so the running scene is the one covered
         layer->m_covered = Director::getInstance()->getRunningScene();
@@ -56,11 +51,7 @@ bool PauseScene::init() {
     Vec2 centre = director->getVisibleOrigin() + Vec2(size.width / 2, size.height / 2);
     int z = 1000;
 
-    if (Sprite* bg = Sprite::create(DialogKit::levelBackgroundName(TopGame::m_level))) {
-        bg->setPosition(centre);
-        bg->setColor(Color3B(66, 66, 66));
-        addChild(bg, z);
-    }
+    DialogKit::addBackdrop(this, DialogKit::levelBackgroundName(TopGame::m_level), 1.0f, z);
     ++z;
     Node* root = SceneFile::createNode("PauseScene.csb");
     if (!root) return false;  // the loader has logged why
@@ -180,12 +171,8 @@ void PauseScene::menuFacebookCallback(Ref*) {
 
 void PauseScene::menuSettingCallback(Ref*) {
     DialogKit::playClick();
-    Size size = Director::getInstance()->getVisibleSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    RenderTexture* texture = CommonFunc::screenshot(getParent());
     if (!texture) return;
-    texture->begin();
-    if (getParent()) getParent()->visit();
-    texture->end();
     Director::getInstance()->pushScene(SettingScene::scene(texture, true));
 }
 

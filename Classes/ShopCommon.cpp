@@ -1,57 +1,81 @@
 #include "ShopCommon.h"
 
-#include "KernelGame.h"
+#include "DialogKit.h"
 #include "MyAnimation.h"
 #include "Utils.h"
+#include "VisibleRect.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
-#include "engine/Audio.h"
-#include "engine/Log.h"
+#include "engine/Director.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/ui/Widget.h"
+#include "engine/scenefile/SceneFile.h"
 
 namespace shop {
+
+namespace {
+
+engine::Vec2 visibleCentre()
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size size = director->getVisibleSize();
+    return director->getVisibleOrigin() + engine::Vec2(size.width / 2, size.height / 2);
+}
+
+}  // namespace
 
 void loadSheet()
 {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("shops.plist");
 }
 
-void playSound(const char* file)
+engine::Node* loadPanel(const char* file, const char* panel)
 {
-    if (KernelGame::sound_on)
-        engine::Audio::getInstance()->playEffect(file);
-}
-
-void press(engine::Ref* sender)
-{
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    if (!node)
-        return;
-    if (engine::ActionInterval* action = MyAnimation::getAction(ACTION_PRESS, node->getScale()))
-        node->runAction(action);
-}
-
-engine::ui::Widget* wireButton(const char* screen, engine::Node* root, const char* name,
-                            std::function<void(engine::Ref*)> handler)
-{
-    auto* widget = dynamic_cast<engine::ui::Widget*>(Utils::seekNodeByName(root, name));
-    if (!widget) {
-        engine::log("%s: the scene file has no button \"%s\"", screen, name);
+    engine::Node* root = engine::SceneFile::createNode(file);
+    if (!root)
         return nullptr;
-    }
-    widget->addClickEventListener(std::move(handler));
-    return widget;
+    root->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    root->setPosition(visibleCentre());
+    if (engine::Node* inner = Utils::seekNodeByName(root, panel))
+        inner->setScale(VisibleRect::getScale());
+    return root;
 }
 
 void popIn(engine::Node* root)
 {
     root->setScale(0.1f);
     engine::Action* action = root->runAction(engine::Sequence::create(
-        engine::CallFunc::create([] { playSound("popup.mp3"); }), MyAnimation::getAction(ACTION_POPUP_OPEN, 1.0f),
-        nullptr));
+        engine::CallFunc::create([] { DialogKit::playEffect("popup.mp3"); }),
+        MyAnimation::getAction(ACTION_POPUP_OPEN, 1.0f), nullptr));
     if (action)
         action->setTag(kPopInTag);
+}
+
+void popOut(engine::Node* root, bool withSound)
+{
+    root->stopActionByTag(kPopInTag);
+    engine::FiniteTimeAction* close = MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f);
+    engine::FiniteTimeAction* pop = engine::CallFunc::create([] { engine::Director::getInstance()->popScene(); });
+    if (withSound)
+        root->runAction(engine::Sequence::create(
+            engine::CallFunc::create([] { DialogKit::playEffect("popup.mp3"); }), close, pop, nullptr));
+    else
+        root->runAction(engine::Sequence::create(close, pop, nullptr));
+}
+
+void jellyAfterPopIn(engine::Node* root, const std::vector<engine::Node*>& buttons, bool ownScale)
+{
+    std::vector<engine::RefPtr<engine::Node>> held(buttons.begin(), buttons.end());
+    root->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.2f), engine::CallFunc::create([held, ownScale] {
+            for (const engine::RefPtr<engine::Node>& button : held) {
+                if (!button)
+                    continue;
+                if (engine::ActionInterval* jelly =
+                        MyAnimation::getAction(ACTION_JELLY, ownScale ? button->getScale() : 1.0f))
+                    button->runAction(jelly);
+            }
+        }),
+        nullptr));
 }
 
 }  // namespace shop

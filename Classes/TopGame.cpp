@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Box.h"
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -88,12 +89,7 @@ TopGame::~TopGame() {
 
 int TopGame::shownTargets() { return m_target_num < kSlots ? m_target_num : kSlots; }
 
-void TopGame::setText(ui::TextBMFont* label, int value) {
-    if (!label) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    label->setString(text);
-}
+void TopGame::setText(ui::TextBMFont* label, int value) { DialogKit::setNumber(label, value); }
 
 bool TopGame::init() {
     if (!Node::init()) return false;

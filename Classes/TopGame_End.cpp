@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "BuyGoldScene.h"
+#include "CommonFunc.h"
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -32,10 +34,6 @@ using namespace engine;
 
 namespace {
 
-void playSound(const char* file) {
-    if (KernelGame::sound_on) Audio::getInstance()->playEffect(file);
-}
-
 // A scene file's tree with its timeline running on it; null (logged by the loader) when missing.
 Node* loadPanel(const char* file, ActionTimeline** timeline) {
     Node* node = SceneFile::createNode(file);
@@ -45,15 +43,6 @@ Node* loadPanel(const char* file, ActionTimeline** timeline) {
     if (tl) node->runAction(tl);
     *timeline = tl;
     return node;
-}
-
-void onClick(Node* root, const char* name, std::function<void(Ref*)> handler) {
-    auto* widget = dynamic_cast<ui::Widget*>(Utils::seekNodeByName(root, name));
-    if (!widget) {
-        log("TopGame: the panel has no button \"%s\"", name);
-        return;
-    }
-    widget->addClickEventListener(handler);
 }
 
 }  // namespace
@@ -170,10 +159,14 @@ void TopGame::showBuyStep() {
     } else {
         log("TopGame: the panel has no text \"txt_gold\"");
     }
-    onClick(m_buy_panel, "bt_playon", [this](Ref* sender) { menuBuy5StepsCallback(sender); });
-    onClick(m_buy_panel, "bt_endgame", [this](Ref* sender) { menuCloseTipCallback(sender); });
-    onClick(m_buy_panel, "btn_add_gold", [this](Ref* sender) { menuBuyGoldCallback(sender); });
-    onClick(m_buy_panel, "btn_add_gold_add", [this](Ref* sender) { menuBuyGoldCallback(sender); });
+    DialogKit::onClick(
+        m_buy_panel, "bt_playon", [this](Ref* sender) { menuBuy5StepsCallback(sender); }, "TopGame");
+    DialogKit::onClick(
+        m_buy_panel, "bt_endgame", [this](Ref* sender) { menuCloseTipCallback(sender); }, "TopGame");
+    DialogKit::onClick(
+        m_buy_panel, "btn_add_gold", [this](Ref* sender) { menuBuyGoldCallback(sender); }, "TopGame");
+    DialogKit::onClick(
+        m_buy_panel, "btn_add_gold_add", [this](Ref* sender) { menuBuyGoldCallback(sender); }, "TopGame");
     m_buy_panel->runAction(Sequence::create(MoveTo::create(0.2f, c + Vec2(0, 300)), MoveTo::create(0.1f, c + Vec2(-10, 300)),
                                             MoveTo::create(0.1f, c + Vec2(0, 300))));
     RefPtr<Node> panel = m_buy_panel;
@@ -186,7 +179,7 @@ void TopGame::showBuyStep() {
 void TopGame::menuBuy5StepsCallback(Ref* sender) {
     // one answer per offer: a second press while the panel leaves buys nothing more
     if (m_offer_answered || !m_buy_panel) return;
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     if (auto* button = dynamic_cast<Node*>(sender)) {
         if (ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, button->getScale())) button->runAction(press);
     }
@@ -222,7 +215,7 @@ void TopGame::menuBuy5StepsCallback(Ref* sender) {
 void TopGame::menuCloseTipCallback(Ref*) {
     if (m_offer_answered || !m_buy_panel) return;
     m_offer_answered = true;
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     Vec2 c = overlayCentre();
     RefPtr<TopGame> self = this;
     m_buy_panel->runAction(Sequence::create(MoveTo::create(0.2f, c + Vec2(-1600, 300)), CallFunc::create([self] {
@@ -235,7 +228,7 @@ void TopGame::menuCloseTipCallback(Ref*) {
 }
 
 void TopGame::menuBuyGoldCallback(Ref*) {
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
 }
 
@@ -248,7 +241,7 @@ void TopGame::showWin() {
 }
 
 ActionTimeline* TopGame::showTitle(const char* file) {
-    playSound("popup.mp3");
+    DialogKit::playEffect("popup.mp3");
     float s = VisibleRect::getScale();
     Vec2 t = overlayCentre() + Vec2(0, 200);
     LayerColor* layer = makeDarkLayer(130);
@@ -283,7 +276,7 @@ void TopGame::toOverScene() {
 }
 
 void TopGame::menuCloseBuy5MovesCallback(Ref* sender) {
-    playSound("btn_click.mp3");
+    DialogKit::playClick();
     if (auto* button = dynamic_cast<Node*>(sender)) {
         if (ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, button->getScale())) button->runAction(press);
     }
@@ -291,7 +284,7 @@ void TopGame::menuCloseBuy5MovesCallback(Ref* sender) {
     Node* inner = m_buy5_panel->getChildByTag(tags::kDialogRoot);
     if (!inner) return;
     RefPtr<Node> panel = m_buy5_panel;
-    inner->runAction(Sequence::create(CallFunc::create([] { playSound("popup.mp3"); }),
+    inner->runAction(Sequence::create(CallFunc::create([] { DialogKit::playEffect("popup.mp3"); }),
                                       MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f),
                                       CallFunc::create([self = RefPtr<TopGame>(this), panel] {
                                           panel->removeFromParent();
@@ -300,12 +293,8 @@ void TopGame::menuCloseBuy5MovesCallback(Ref* sender) {
 }
 
 void TopGame::menuPauseCallback(Ref*) {
-    playSound("btn_click.mp3");
-    Size size = Director::getInstance()->getVisibleSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    DialogKit::playClick();
+    RenderTexture* texture = CommonFunc::screenshot(getParent());
     if (!texture) return;
-    texture->begin();
-    if (getParent()) getParent()->visit();
-    texture->end();
     Director::getInstance()->pushScene(PauseScene::scene(texture, true));
 }

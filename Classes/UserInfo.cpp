@@ -52,6 +52,13 @@ void saveFlag(const char* key, bool on)
     StageFileUtils::saveIntegerDataToSD(key, on ? 1 : 0);
 }
 
+// A stored value the cache mirrors: the next read reloads it.
+void saveCached(const char* key, int n)
+{
+    StageFileUtils::saveIntegerDataToSD(key, n);
+    UserInfo::dataDirty = true;
+}
+
 } // namespace
 
 bool UserInfo::getMusic() { return StageFileUtils::getIntegerDataFromSD(kMusic, 1) != 0; }
@@ -125,8 +132,7 @@ void UserInfo::refreshCache()
 
 void UserInfo::setUnlockLevel(bool on)
 {
-    saveFlag(kUnlockLevel, on);
-    dataDirty = true;
+    saveCached(kUnlockLevel, on ? 1 : 0);
 }
 
 bool UserInfo::getUnlockLevel()
@@ -143,8 +149,7 @@ int UserInfo::getLife()
 
 void UserInfo::setLife(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kLife, n);
-    dataDirty = true;
+    saveCached(kLife, n);
 }
 
 int UserInfo::getGold()
@@ -155,8 +160,7 @@ int UserInfo::getGold()
 
 void UserInfo::setGold(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kGold, n);
-    dataDirty = true;
+    saveCached(kGold, n);
 }
 
 int UserInfo::getMaxLife()
@@ -167,8 +171,7 @@ int UserInfo::getMaxLife()
 
 void UserInfo::setMaxLife(int n)
 {
-    StageFileUtils::saveIntegerDataToSD(kMaxLife, n);
-    dataDirty = true;
+    saveCached(kMaxLife, n);
 }
 
 int UserInfo::getPropNum(PROP_TYPE type)
@@ -187,8 +190,7 @@ void UserInfo::setPropNum(PROP_TYPE type, int n)
         engine::log("UserInfo::setPropNum: no prop slot %d", static_cast<int>(type));
         return;
     }
-    StageFileUtils::saveIntegerDataToSD(propKey("SD_PROP_TYPE_%d", type).c_str(), n);
-    dataDirty = true;
+    saveCached(propKey("SD_PROP_TYPE_%d", type).c_str(), n);
 }
 
 int UserInfo::getPropPrice(PROP_TYPE type)

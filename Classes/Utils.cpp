@@ -10,6 +10,25 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 
+namespace {
+
+// The first node of the tree below root (root itself first, then depth-first in child order) that matches.
+template <typename Match>
+engine::Node* seekNode(engine::Node* root, const Match& match)
+{
+    if (!root)
+        return nullptr;
+    if (match(root))
+        return root;
+    for (engine::Node* child : root->getChildren()) {
+        if (engine::Node* found = seekNode(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string Utils::decode(std::string text)
 {
     return BaseData::parseData(text);
@@ -65,28 +84,12 @@ std::string Utils::massup(std::string text)
 
 engine::Node* Utils::seekNodeByName(engine::Node* root, const std::string& name)
 {
-    if (!root)
-        return nullptr;
-    if (root->getName() == name)
-        return root;
-    for (engine::Node* child : root->getChildren()) {
-        if (engine::Node* found = seekNodeByName(child, name))
-            return found;
-    }
-    return nullptr;
+    return seekNode(root, [&name](engine::Node* node) { return node->getName() == name; });
 }
 
 engine::Node* Utils::seekNodeByTag(engine::Node* root, int tag)
 {
-    if (!root)
-        return nullptr;
-    if (root->getTag() == tag)
-        return root;
-    for (engine::Node* child : root->getChildren()) {
-        if (engine::Node* found = seekNodeByTag(child, tag))
-            return found;
-    }
-    return nullptr;
+    return seekNode(root, [tag](engine::Node* node) { return node->getTag() == tag; });
 }
 
 struct tm* Utils::getDateNow()

@@ -53,22 +53,34 @@ bool splitLine(const std::string& line, std::string& tag, std::map<std::string, 
     }
 }
 
+// The text of `key`, or null when the line lacks it (an error only when it is required).
+const std::string* valueOf(const std::map<std::string, std::string>& pairs, const char* key, bool required,
+                           std::string& error) {
+    auto it = pairs.find(key);
+    if (it != pairs.end()) return &it->second;
+    if (required) error = std::string("missing '") + key + "'";
+    return nullptr;
+}
+
+// The whole text read as a number; false for an empty text or one with anything after the number.
+bool parsed(const std::string& text, double& v) {
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0';
+}
+
 bool number(const std::map<std::string, std::string>& pairs, const char* key, float& out, bool required,
             std::string& error) {
-    auto it = pairs.find(key);
-    if (it == pairs.end()) {
-        if (required) error = std::string("missing '") + key + "'";
-        return !required;
-    }
-    char* end = nullptr;
-    double v = std::strtod(it->second.c_str(), &end);
-    if (it->second.empty() || *end != '\0') {
-        error = std::string("bad value '") + it->second + "' for '" + key + "'";
+    const std::string* text = valueOf(pairs, key, required, error);
+    if (!text) return !required;
+    double v;
+    if (!parsed(*text, v)) {
+        error = std::string("bad value '") + *text + "' for '" + key + "'";
         return false;
     }
     // Sizes and positions of a glyph sheet: anything beyond this is no font, and would not fit a float.
     if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
-        error = std::string("value '") + it->second + "' for '" + key + "' is out of range";
+        error = std::string("value '") + *text + "' for '" + key + "' is out of range";
         return false;
     }
     out = static_cast<float>(v);
@@ -78,16 +90,12 @@ bool number(const std::map<std::string, std::string>& pairs, const char* key, fl
 // A whole number within [lo, hi]: character ids, pages, kerning pairs.
 bool whole(const std::map<std::string, std::string>& pairs, const char* key, long& out, bool required, long lo,
            long hi, std::string& error) {
-    auto it = pairs.find(key);
-    if (it == pairs.end()) {
-        if (required) error = std::string("missing '") + key + "'";
-        return !required;
-    }
-    char* end = nullptr;
-    double v = std::strtod(it->second.c_str(), &end);
-    if (it->second.empty() || *end != '\0' || !(v == std::floor(v)) || v < lo || v > hi) {
+    const std::string* text = valueOf(pairs, key, required, error);
+    if (!text) return !required;
+    double v;
+    if (!parsed(*text, v) || !(v == std::floor(v)) || v < lo || v > hi) {
         error = std::string("'") + key + "' must be a whole number from " + std::to_string(lo) + " to " +
-                std::to_string(hi) + ", not '" + pairs.at(key) + "'";
+                std::to_string(hi) + ", not '" + *text + "'";
         return false;
     }
     out = static_cast<long>(v);

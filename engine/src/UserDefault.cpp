@@ -191,25 +191,26 @@ void UserDefault::setLocked(const char* key, char type, std::string text) {
     _dirty.store(true, std::memory_order_release);
 }
 
-int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+template <typename T>
+bool UserDefault::read(const char* key, bool (*parse)(const std::string&, T&), T& out) {
     std::lock_guard<std::mutex> lock(_mutex);
     const Entry* e = findLocked(key);
+    return e && parse(e->text, out);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     int v;
-    return e && parseInt(e->text, v) ? v : defaultValue;
+    return read(key, parseInt, v) ? v : defaultValue;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    const Entry* e = findLocked(key);
     int v;
-    return e && parseInt(e->text, v) ? v != 0 : defaultValue;
+    return read(key, parseInt, v) ? v != 0 : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    const Entry* e = findLocked(key);
     double v;
-    return e && parseDouble(e->text, v) ? v : defaultValue;
+    return read(key, parseDouble, v) ? v : defaultValue;
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {

@@ -36,12 +36,26 @@ std::string Harness::sourceDir() {
     return dir;
 }
 
-std::string Harness::resourcesDir() {
+time_t localMoment(int year, int month, int day, int hour, int minute, int second) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+std::string Harness::binaryDir() {
     const char* env = std::getenv("QUILL_BINARY_DIR");
     std::string dir = env && *env ? env : ".";
     if (dir.back() != '/') dir += '/';
-    return dir + "Resources/";
+    return dir;
 }
+
+std::string Harness::resourcesDir() { return binaryDir() + "Resources/"; }
 
 Harness::Harness(HarnessOptions options) : _options(std::move(options)) {
     _logs = std::make_shared<std::vector<std::string>>();

@@ -1,48 +1,14 @@
 // The desktop host pointed at a local ad server, started as a player starts it.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "ads/AdFixture.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/Program.h"
 
 namespace adtest {
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
-HostRun runHost(const std::vector<std::string>& args, const std::string& outputFile)
+engine::testkit::ProgramRun runHost(const std::vector<std::string>& args, const std::string& outputFile)
 {
-    const char* dir = std::getenv("QUILL_BINARY_DIR");
-    std::string program = std::string(dir && *dir ? dir : ".") + "/desktop/quillonde";
-    HostRun r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    std::ifstream in(outputFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.output = ss.str();
-    return r;
+    return engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", args, outputFile);
 }
 
 struct DesktopAdsTest : AdTest {
@@ -51,7 +17,7 @@ struct DesktopAdsTest : AdTest {
 
 TEST_F(DesktopAdsTest, TheGameAsShippedStartsNoAdClient)
 {
-    HostRun r = runHost({"--headless", "5", "--writable", home()}, root + "out.txt");
+    engine::testkit::ProgramRun r = runHost({"--headless", "5", "--writable", home()}, root + "out.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("initConfig"), std::string::npos);
     EXPECT_EQ(r.output.find("downConfig"), std::string::npos);
@@ -61,7 +27,7 @@ TEST_F(DesktopAdsTest, PointedAtALocalServerItFetchesAndShowsThePromotions)
 {
     std::vector<Entry> entries = {{"farm", "com.example.farm", {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, {}}};
     serve(1, entries);
-    HostRun r = runHost({"--headless", "600", "--writable", home(), "--ad-server", server.url("")}, root + "out.txt");
+    engine::testkit::ProgramRun r = runHost({"--headless", "600", "--writable", home(), "--ad-server", server.url("")}, root + "out.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(requests(configPath()), 1u);
     EXPECT_EQ(pictureRequests(), 5u);
@@ -77,7 +43,7 @@ TEST_F(DesktopAdsTest, OptionsItDoesNotTake)
          {std::vector<std::string>{"--ad-server", "ftp://127.0.0.1/"}, {"--ad-server", server.url(""), "--ad-views", "popup"}}) {
         std::vector<std::string> all = {"--headless", "1", "--writable", home()};
         all.insert(all.end(), args.begin(), args.end());
-        HostRun r = runHost(all, root + "out.txt");
+        engine::testkit::ProgramRun r = runHost(all, root + "out.txt");
         EXPECT_EQ(r.status, 2) << r.output;
     }
     EXPECT_EQ(server.requests().size(), 0u);

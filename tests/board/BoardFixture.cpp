@@ -19,6 +19,8 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "purchase/EconomyState.h"
+#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 
@@ -219,6 +221,21 @@ void BoardTest::exchange(Box* a, Box* b) {
     b->setCol(ac);
 }
 
+void BoardTest::trySwaps(const std::function<void(Box* a, Box* b)>& look) {
+    for (int r = 0; r < board->getRow(); ++r)
+        for (int c = 0; c < board->getCol(); ++c) {
+            Box* a = at(r, c);
+            if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
+            for (char d : {'w', 'd'}) {
+                Box* b = board->getBox2ByDirection(a, d);
+                if (!b || !cell(r, c)->canMove() || !cell(b->getRow(), b->getCol())->canMove()) continue;
+                exchange(a, b);
+                look(a, b);
+                exchange(a, b);
+            }
+        }
+}
+
 void BoardTest::writeRound(const BoardSketch& plan, const std::string& map) {
     spawn = plan.spawn;
     targets = plan.targets;
@@ -278,6 +295,17 @@ void PlayTest::TearDown() {
     top = nullptr;
     screen = nullptr;
     BoardTest::TearDown();
+}
+
+void EconomyPlayTest::SetUp() {
+    PlayTest::SetUp();
+    purchase::resetEconomyState();
+    purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+}
+
+void EconomyPlayTest::TearDown() {
+    PlayTest::TearDown();
+    purchase::resetEconomyState();
 }
 
 GameScene* PlayTest::open(const BoardSketch& plan, int moves) {

@@ -4,6 +4,7 @@
 // on the art), and boards built from small ASCII pictures written as tile maps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ protected:
     BoxContainer* cell(int row, int col) const { return KernelGame::cellAt(row, col); }
     // Puts two pieces into each other's cells without moving them; twice restores them.
     static void exchange(Box* a, Box* b);
+    // Each swap of neighbours whose cells let them move, in board order (a piece, then its
+    // 'w' and 'd' neighbours): `look` sees the board with the two exchanged, then they go back.
+    void trySwaps(const std::function<void(Box* a, Box* b)>& look);
     // Puts a piece of a type on a cell (replacing the one there) at its point.
     Box* put(int row, int col, int type);
     void step(int frames = 1) { harness->step(frames); }
@@ -112,6 +116,14 @@ protected:
 
     engine::RefPtr<GameScene> screen;
     engine::RefPtr<TopGame> top;
+};
+
+// A round on a play screen with the economy started from the shipped configuration
+// (its state cleared before and after).
+class EconomyPlayTest : public PlayTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // Registers a stand-in frame under every name the board and its animations ask for.

@@ -3,25 +3,14 @@
 // follows every credit, broken ice included.
 #include "BoardFixture.h"
 #include "engine/ui/TextBMFont.h"
-#include "purchase/EconomyState.h"
-#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 using namespace board_test;
 
 namespace {
 
-class CreditTest : public PlayTest {
+class CreditTest : public EconomyPlayTest {
 protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        purchase::resetEconomyState();
-        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
-    }
-    void TearDown() override {
-        PlayTest::TearDown();
-        purchase::resetEconomyState();
-    }
     // The one swap of the board that lines up three pieces.
     bool swapTheMatch() {
         for (int r = 0; r < board->getRow(); ++r)

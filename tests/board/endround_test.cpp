@@ -40,19 +40,16 @@ public:
     std::vector<std::pair<std::string, std::vector<HostValue>>> calls;
 };
 
-class EndRoundTest : public PlayTest {
+class EndRoundTest : public EconomyPlayTest {
 protected:
     void SetUp() override {
-        PlayTest::SetUp();
-        purchase::resetEconomyState();
-        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+        EconomyPlayTest::SetUp();
         host_ = std::make_shared<Recorder>();
         HostBridge::setHost(host_);
     }
     void TearDown() override {
         HostBridge::setHost(nullptr);
-        PlayTest::TearDown();
-        purchase::resetEconomyState();
+        EconomyPlayTest::TearDown();
     }
     BoardSketch small() {
         BoardSketch plan;

@@ -18,8 +18,6 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ui/TextBMFont.h"
-#include "purchase/EconomyState.h"
-#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 using namespace board_test;
@@ -34,38 +32,20 @@ struct Swap {
     bool target;
 };
 
-class ReplayTest : public PlayTest {
+class ReplayTest : public EconomyPlayTest {
 protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        purchase::resetEconomyState();
-        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
-    }
-    void TearDown() override {
-        PlayTest::TearDown();
-        purchase::resetEconomyState();
-    }
 
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
-        for (int r = 0; r < board->getRow(); ++r)
-            for (int c = 0; c < board->getCol(); ++c) {
-                Box* a = at(r, c);
-                if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
-                for (char d : {'w', 'd'}) {
-                    Box* b = board->getBox2ByDirection(a, d);
-                    if (!b || !cell(r, c)->canMove() || !cell(b->getRow(), b->getCol())->canMove()) continue;
-                    // the potion stands without a match
-                    bool potion = a->getBoxType() == BOX_TYPE_POTION || b->getBoxType() == BOX_TYPE_POTION;
-                    exchange(a, b);
-                    bool runA = board->validationItem(a->getRow(), a->getCol(), false);
-                    bool runB = board->validationItem(b->getRow(), b->getCol(), false);
-                    bool target = (runA && board->checkTargetType(a->getBoxType())) ||
-                                  (runB && board->checkTargetType(b->getBoxType()));
-                    exchange(a, b);
-                    if (runA || runB || potion) out.push_back({a, b, target});
-                }
-            }
+        trySwaps([&](Box* a, Box* b) {
+            // the potion stands without a match
+            bool potion = a->getBoxType() == BOX_TYPE_POTION || b->getBoxType() == BOX_TYPE_POTION;
+            bool runA = board->validationItem(a->getRow(), a->getCol(), false);
+            bool runB = board->validationItem(b->getRow(), b->getCol(), false);
+            bool target = (runA && board->checkTargetType(a->getBoxType())) ||
+                          (runB && board->checkTargetType(b->getBoxType()));
+            if (runA || runB || potion) out.push_back({a, b, target});
+        });
         return out;
     }
     std::string label(const char* name) {

@@ -10,8 +10,6 @@
 #include "engine/EventDispatcher.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
-#include "purchase/EconomyState.h"
-#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 using namespace board_test;
@@ -25,42 +23,20 @@ struct Swap {
     bool makesSpecial = false;  // a line of four or more, or a cross
 };
 
-class RoundTest : public PlayTest {
+class RoundTest : public EconomyPlayTest {
 protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        purchase::resetEconomyState();
-        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
-    }
-    void TearDown() override {
-        PlayTest::TearDown();
-        purchase::resetEconomyState();
-    }
 
     // Every swap that stands, in board order.
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
-        const char dirs[] = {'w', 'd'};
-        for (int r = 0; r < board->getRow(); ++r)
-            for (int c = 0; c < board->getCol(); ++c) {
-                Box* a = at(r, c);
-                if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
-                for (char d : dirs) {
-                    Box* b = board->getBox2ByDirection(a, d);
-                    if (!b) continue;
-                    BoxContainer* ca = cell(r, c);
-                    BoxContainer* cb = cell(b->getRow(), b->getCol());
-                    if (!ca->canMove() || !cb->canMove()) continue;
-                    exchange(a, b);
-                    bool runA = board->validationItem(a->getRow(), a->getCol(), false);
-                    bool runB = board->validationItem(b->getRow(), b->getCol(), false);
-                    bool target = (runA && board->checkTargetType(a->getBoxType())) ||
-                                  (runB && board->checkTargetType(b->getBoxType()));
-                    bool special = leavesSpecial(a) || leavesSpecial(b);
-                    exchange(a, b);
-                    if (runA || runB) out.push_back({a, b, target, special});
-                }
-            }
+        trySwaps([&](Box* a, Box* b) {
+            bool runA = board->validationItem(a->getRow(), a->getCol(), false);
+            bool runB = board->validationItem(b->getRow(), b->getCol(), false);
+            bool target = (runA && board->checkTargetType(a->getBoxType())) ||
+                          (runB && board->checkTargetType(b->getBoxType()));
+            bool special = leavesSpecial(a) || leavesSpecial(b);
+            if (runA || runB) out.push_back({a, b, target, special});
+        });
         return out;
     }
     bool leavesSpecial(Box* piece) {

@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "ClearFixture.h"
-#include "purchase/EconomyState.h"
-#include "purchase/purchaseAPI.h"
 
 using namespace engine;
 using namespace board_test;
@@ -21,18 +19,7 @@ protected:
     }
 };
 
-class WormRoundTest : public PlayTest {
-protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        purchase::resetEconomyState();
-        purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
-    }
-    void TearDown() override {
-        PlayTest::TearDown();
-        purchase::resetEconomyState();
-    }
-};
+class WormRoundTest : public EconomyPlayTest {};
 
 }  // namespace
 

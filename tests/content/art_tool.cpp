@@ -9,23 +9,17 @@
 #include <string>
 
 #include "content/art_support.h"
+#include "content/scratch_dir.h"
+#include "engine/testing/Program.h"
 
 namespace {
 
 using namespace art_test;
 namespace fs = std::filesystem;
 
-class ArtTool : public ::testing::Test {
+class ArtTool : public content_test::ScratchDirTest<fs::path> {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "artgen-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  ArtTool() : ScratchDirTest("artgen-test-") {}
 
   std::string write(const std::string& name, const std::string& text) {
     std::string path = (dir_ / name).string();
@@ -35,17 +29,12 @@ protected:
 
   // Runs artgen; returns its exit code and leaves its output in out_.
   int run(const std::string& args) {
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(QUILL_ARTGEN_EXE) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    out_.clear();
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(QUILL_ARTGEN_EXE, engine::testkit::words(args), "",
+                                                                {"ASAN_OPTIONS=detect_leaks=0"});
+    out_ = r.output;
+    return r.status;
   }
 
-  fs::path dir_;
   std::string out_;
 };
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "content/scratch_dir.h"
+#include "engine/testing/Program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,32 +228,25 @@ struct ToolResult {
   std::string output;
 };
 
-class FontGenTool : public ::testing::Test {
+class FontGenTool : public content_test::ScratchDirTest<fs::path> {
  protected:
+  FontGenTool() : ScratchDirTest("quill_fontgen_") {}
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quill_fontgen_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directory(dir_ / "out");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   ToolResult fontgen(const std::string& list) {
     {
       std::ofstream(dir_ / "fonts.txt") << list;
     }
-    const fs::path log = dir_ / "log.txt";
-    std::string cmd = std::string("'") + QUILL_FONTGEN_EXE + "' --font-dir '" + QUILL_FONT_DIR + "' --out '" +
-                      (dir_ / "out").string() + "' '" + (dir_ / "fonts.txt").string() + "' >'" + log.string() +
-                      "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(
+        QUILL_FONTGEN_EXE,
+        {"--font-dir", QUILL_FONT_DIR, "--out", (dir_ / "out").string(), (dir_ / "fonts.txt").string()},
+        (dir_ / "log.txt").string());
+    return {r.status, r.output};
   }
-
-  fs::path dir_;
 };
 
 constexpr const char* kGood = "good font=DejaVuSans.ttf size=16 glyphs=numbers fill=#ffffff\n";
@@ -286,9 +282,7 @@ TEST_F(FontGenTool, RejectsABadLineNamingItsLine) {
 
 TEST_F(FontGenTool, FailsOnAMissingListAndAnEmptyOne) {
   fs::path missing = dir_ / "none.txt";
-  std::string cmd = std::string("'") + QUILL_FONTGEN_EXE + "' --out '" + dir_.string() + "' '" + missing.string() +
-                    "' >/dev/null 2>&1";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
+  EXPECT_NE(engine::testkit::runProgram(QUILL_FONTGEN_EXE, {"--out", dir_.string(), missing.string()}, "").status, 0);
   ToolResult r = fontgen("# nothing here\n");
   EXPECT_NE(r.exit, 0);
   EXPECT_NE(r.output.find("no fonts"), std::string::npos) << r.output;

@@ -1,5 +1,6 @@
 // The level builder on small sources: what it writes, and how it refuses bad input.
 #include "levels_support.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,9 @@ using namespace levels_test;
 
 namespace {
 
-class LevelBuilder : public ::testing::Test {
+class LevelBuilder : public content_test::ScratchDirTest<> {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/levelbuild_test_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override
-    {
-        std::string out;
-        runCommand("rm -rf '" + dir_ + "'", out);
-    }
+    LevelBuilder() : ScratchDirTest("levelbuild_test_") {}
 
     std::string write(const std::string& name, const std::string& text)
     {
@@ -37,10 +28,8 @@ protected:
 
     int build(const std::string& args, std::string& output)
     {
-        return runCommand(std::string(LEVELBUILD_PATH) + " " + args, output);
+        return runTool(LEVELBUILD_PATH, args, output);
     }
-
-    std::string dir_;
 };
 
 // Line numbers below refer to this source.

@@ -1,5 +1,6 @@
 // The data encoder that makes the shipped data files from readable JSON.
 #include "levels_support.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,12 @@ using namespace levels_test;
 
 namespace {
 
-class DataCodecTool : public ::testing::Test {
+class DataCodecTool : public content_test::ScratchDirTest<> {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/datacodec_test_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override
-    {
-        std::string out;
-        runCommand("rm -rf '" + dir_ + "'", out);
-    }
+    DataCodecTool() : ScratchDirTest("datacodec_test_") {}
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
-    int run(const std::string& args, std::string& out) { return runCommand(std::string(DATACODEC_PATH) + " " + args, out); }
-
-    std::string dir_;
+    int run(const std::string& args, std::string& out) { return runTool(DATACODEC_PATH, args, out); }
 };
 
 TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine)

@@ -4,6 +4,7 @@
 #define TESTS_CONTENT_LEVELS_SUPPORT_H
 
 #include "BaseData.h"
+#include "engine/testing/Program.h"
 
 #include <tinyxml2.h>
 
@@ -215,19 +216,12 @@ inline std::vector<SpawnItem> parseList(const std::string& text, bool* ok = null
     return items;
 }
 
-// Runs a command with its error output folded into the result.
-inline int runCommand(const std::string& cmd, std::string& output)
+// Runs a tool with its arguments (split at white space), its error output folded into the result.
+inline int runTool(const std::string& tool, const std::string& args, std::string& output)
 {
-    output.clear();
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        output.append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(tool, engine::testkit::words(args), "");
+    output = r.output;
+    return r.status;
 }
 
 } // namespace levels_test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "content/scratch_dir.h"
+#include "engine/testing/Program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,23 +156,13 @@ struct ToolResult {
   std::string output;
 };
 
-class SoundGenTool : public ::testing::Test {
+class SoundGenTool : public content_test::ScratchDirTest<fs::path> {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quill_soundgen_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  SoundGenTool() : ScratchDirTest("quill_soundgen_") {}
 
-  ToolResult soundgen(const std::string& args) {
-    const fs::path log = dir_ / "log.txt";
-    std::string cmd = std::string("'") + QUILL_SOUNDGEN_EXE + "' " + args + " >'" + log.string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  ToolResult soundgen(const std::vector<std::string>& args) {
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(QUILL_SOUNDGEN_EXE, args, (dir_ / "log.txt").string());
+    return {r.status, r.output};
   }
 
   fs::path write(const std::string& name, const std::string& text) {
@@ -184,15 +177,13 @@ class SoundGenTool : public ::testing::Test {
   }
 
   std::vector<int16_t> renderWav(const fs::path& recipePath, const std::string& out) {
-    ToolResult r = soundgen("--wav '" + (dir_ / out).string() + "' '" + recipePath.string() + "'");
+    ToolResult r = soundgen({"--wav", (dir_ / out).string(), recipePath.string()});
     EXPECT_EQ(r.exit, 0) << r.output;
     std::vector<unsigned char> d = readBytes(dir_ / out);
     std::vector<int16_t> pcm;
     for (size_t i = 44; i + 1 < d.size(); i += 2) pcm.push_back(int16_t(d[i] | (d[i + 1] << 8)));
     return pcm;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SoundGenTool, RejectsABadRecipeNamingItsLine) {
@@ -216,7 +207,7 @@ TEST_F(SoundGenTool, RejectsABadRecipeNamingItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     fs::path in = write("bad.snd", c.text);
-    ToolResult r = soundgen("--mp3 '" + (dir_ / "bad.mp3").string() + "' '" + in.string() + "'");
+    ToolResult r = soundgen({"--mp3", (dir_ / "bad.mp3").string(), in.string()});
     EXPECT_NE(r.exit, 0);
     EXPECT_NE(r.output.find(c.where), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
@@ -227,7 +218,7 @@ TEST_F(SoundGenTool, RejectsABadRecipeNamingItsLine) {
 TEST_F(SoundGenTool, AFailingEncoderLeavesNoFileBehind) {
   fs::path in = write("ok.snd", "tone at=0 dur=0.1 freq=440\n");
   fs::path out = dir_ / "ok.mp3";
-  ToolResult r = soundgen("--lame /nonexistent/lame --mp3 '" + out.string() + "' '" + in.string() + "'");
+  ToolResult r = soundgen({"--lame", "/nonexistent/lame", "--mp3", out.string(), in.string()});
   EXPECT_NE(r.exit, 0);
   EXPECT_NE(r.output.find("failed"), std::string::npos) << r.output;
   for (const auto& entry : fs::directory_iterator(dir_))
@@ -237,7 +228,7 @@ TEST_F(SoundGenTool, AFailingEncoderLeavesNoFileBehind) {
 TEST_F(SoundGenTool, EncodesARecipeToMp3) {
   fs::path in = write("ok.snd", "tone at=0 dur=0.3 freq=A4 wave=square\n");
   fs::path out = dir_ / "ok.mp3";
-  ToolResult r = soundgen(std::string("--lame '") + QUILL_LAME_EXE + "' --mp3 '" + out.string() + "' '" + in.string() + "'");
+  ToolResult r = soundgen({"--lame", QUILL_LAME_EXE, "--mp3", out.string(), in.string()});
   ASSERT_EQ(r.exit, 0) << r.output;
   Mp3Info info = scanMp3(readBytes(out));
   ASSERT_TRUE(info.ok) << info.error;

@@ -71,6 +71,15 @@ protected:
         int py = image.height - 1 - static_cast<int>(std::floor(y * view->getScaleY()));
         return pixel(image, px, py);
     }
+    struct Spot {
+        float x, y;
+        Color4B colour;
+    };
+    // Each design point shows its colour.
+    void expectSpots(const Image& image, std::initializer_list<Spot> spots) const {
+        for (const Spot& s : spots)
+            EXPECT_TRUE(near(at(image, s.x, s.y), s.colour)) << "at (" << s.x << ", " << s.y << ")";
+    }
     engine::Sprite* sprite(engine::Texture2D* texture, const Vec2& position) {
         engine::Sprite* s = engine::Sprite::createWithTexture(texture);
         s->setPosition(position);
@@ -89,12 +98,14 @@ TEST_F(OffscreenScene, ColourLayerAndSpriteAtItsPlace) {
     Image image = frame();
     ASSERT_EQ(image.width, 200);
     ASSERT_EQ(image.height, 200);
-    EXPECT_TRUE(near(at(image, 50, 150), kRed));
-    EXPECT_TRUE(near(at(image, 41, 141), kRed));
-    EXPECT_TRUE(near(at(image, 58.5f, 158.5f), kRed));
-    EXPECT_TRUE(near(at(image, 37, 150), kBlue));
-    EXPECT_TRUE(near(at(image, 50, 163), kBlue));
-    EXPECT_TRUE(near(at(image, 50, 50), kBlue));  // y grows upwards
+    expectSpots(image, {
+        {50, 150, kRed},
+        {41, 141, kRed},
+        {58.5f, 158.5f, kRed},
+        {37, 150, kBlue},
+        {50, 163, kBlue},
+        {50, 50, kBlue},  // y grows upwards
+    });
 }
 
 TEST_F(OffscreenScene, RotationIsClockwise) {
@@ -134,20 +145,26 @@ TEST_F(OffscreenScene, ScalePerAxisAnchorAndFlips) {
     flippedY->setFlippedY(true);
 
     Image image = frame();
-    EXPECT_TRUE(near(at(image, 113, 100), kRed));
-    EXPECT_TRUE(near(at(image, 87, 100), kRed));
-    EXPECT_TRUE(near(at(image, 117, 100), kBlue));
-    EXPECT_TRUE(near(at(image, 100, 104), kBlue));
+    expectSpots(image, {
+        {113, 100, kRed},
+        {87, 100, kRed},
+        {117, 100, kBlue},
+        {100, 104, kBlue},
+    });
 
-    EXPECT_TRUE(near(at(image, 21, 21), kWhite));
-    EXPECT_TRUE(near(at(image, 29, 29), kWhite));
-    EXPECT_TRUE(near(at(image, 18, 25), kBlue));
-    EXPECT_TRUE(near(at(image, 31, 25), kBlue));
+    expectSpots(image, {
+        {21, 21, kWhite},
+        {29, 29, kWhite},
+        {18, 25, kBlue},
+        {31, 25, kBlue},
+    });
 
-    EXPECT_TRUE(near(at(image, 145, 150), kYellow));
-    EXPECT_TRUE(near(at(image, 155, 150), kGreen));
-    EXPECT_TRUE(near(at(image, 150, 45), kGreen));  // the picture's top shown at the bottom
-    EXPECT_TRUE(near(at(image, 150, 55), kYellow));
+    expectSpots(image, {
+        {145, 150, kYellow},
+        {155, 150, kGreen},
+        {150, 45, kGreen},  // the picture's top shown at the bottom
+        {150, 55, kYellow},
+    });
 }
 
 TEST_F(OffscreenScene, TintAndOpacityBlendOverWhatIsBehind) {
@@ -171,9 +188,11 @@ TEST_F(OffscreenScene, RegionStoredTurnedClockwiseShowsUpright) {
     s->setPosition(Vec2(100, 100));
     scene->addChild(s);
     Image image = frame();
-    EXPECT_TRUE(near(at(image, 93, 100), kGreen));
-    EXPECT_TRUE(near(at(image, 107, 100), kYellow));
-    EXPECT_TRUE(near(at(image, 100, 107), kBlue));
+    expectSpots(image, {
+        {93, 100, kGreen},
+        {107, 100, kYellow},
+        {100, 107, kBlue},
+    });
 }
 
 TEST_F(OffscreenScene, RenderTextureShowsUprightAsASprite) {
@@ -188,9 +207,11 @@ TEST_F(OffscreenScene, RenderTextureShowsUprightAsASprite) {
     scene->addChild(rt);
 
     Image image = frame();
-    EXPECT_TRUE(near(at(image, 100, 90), kRed));
-    EXPECT_TRUE(near(at(image, 100, 110), kYellow));
-    EXPECT_TRUE(near(at(image, 100, 125), kBlue));
+    expectSpots(image, {
+        {100, 90, kRed},
+        {100, 110, kYellow},
+        {100, 125, kBlue},
+    });
 }
 
 TEST_F(OffscreenScene, HalfTransparentDrawingKeepsItsColourInARenderTexture) {
@@ -225,9 +246,11 @@ TEST_F(OffscreenScene, RenderTextureDrawnAgainWithoutClearKeepsWhatItHad) {
     rt->setPosition(Vec2(100, 100));
     scene->addChild(rt);
     Image image = frame();
-    EXPECT_TRUE(near(at(image, 85, 85), kRed));
-    EXPECT_TRUE(near(at(image, 115, 115), kRed));
-    EXPECT_TRUE(near(at(image, 100, 100), kGreen));
+    expectSpots(image, {
+        {85, 85, kRed},
+        {115, 115, kRed},
+        {100, 100, kGreen},
+    });
 }
 
 TEST_F(OffscreenScene, BitmapFontLabel) {
@@ -323,14 +346,16 @@ TEST_F(OffscreenScene, TileMapLayersShowTheirTiles) {
     map->setPosition(Vec2(50, 50));
     scene->addChild(map);
     Image image = frame();
-    EXPECT_TRUE(near(at(image, 52, 65), kGreen));
-    EXPECT_TRUE(near(at(image, 58, 65), kYellow));
-    EXPECT_TRUE(near(at(image, 65, 65), kRed));
-    EXPECT_TRUE(near(at(image, 55, 55), kRed));
-    EXPECT_TRUE(near(at(image, 65, 58), kGreen));
-    EXPECT_TRUE(near(at(image, 65, 52), kYellow));
-    EXPECT_TRUE(near(at(image, 45, 55), kBlue));
-    EXPECT_TRUE(near(at(image, 55, 72), kBlue));
+    expectSpots(image, {
+        {52, 65, kGreen},
+        {58, 65, kYellow},
+        {65, 65, kRed},
+        {55, 55, kRed},
+        {65, 58, kGreen},
+        {65, 52, kYellow},
+        {45, 55, kBlue},
+        {55, 72, kBlue},
+    });
 }
 
 TEST_F(OffscreenScene, TexturesUploadOnceUntilTheirPixelsChangeAndGoWithTheTexture) {

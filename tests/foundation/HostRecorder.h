@@ -36,6 +36,13 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _calls;
     }
+    // The calls of one method, in order.
+    std::vector<RecordedCall> callsTo(const std::string& method) {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : calls())
+            if (c.method == method) out.push_back(c);
+        return out;
+    }
     int lookups() {
         std::lock_guard<std::mutex> lock(_mutex);
         return _lookups;

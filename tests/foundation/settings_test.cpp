@@ -32,13 +32,7 @@ struct SettingsTest : ::testing::Test {
 
 time_t localNoon(int year, int month, int day)
 {
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+    return engine::testkit::localMoment(year, month, day, 12, 0, 0);
 }
 
 void setToday(int year, int month, int day)

@@ -138,22 +138,9 @@ TEST_F(UtilsTest, SeekByTagFollowsTheChildOrder)
     EXPECT_EQ(Utils::seekNodeByTag(nullptr, 7), nullptr);
 }
 
-time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 TEST_F(UtilsTest, DatesComeFromTheEngineClock)
 {
-    time_t when = localTime(2024, 2, 3, 7, 5, 9);
+    time_t when = engine::testkit::localMoment(2024, 2, 3, 7, 5, 9);
     engine::setWallClock([when] { return when; });
     EXPECT_EQ(CommonFunc::get_string_date_now(), "2024-02-03 07:05:09");
     struct tm* now = Utils::getDateNow();

@@ -16,24 +16,21 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Transition.h"
+#include "engine/ui/TextBMFont.h"
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
+#include "screens/screens_support.h"
 
 using namespace engine;
 
 namespace dialogs_test {
 
 void DialogsTest::SetUp() {
-    testkit::HarnessOptions options;
-    options.resourceRoot = engine::testkit::Harness::resourcesDir();
-    options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+    testkit::HarnessOptions options = screens_support::gameResources();
     harness = std::make_unique<testkit::Harness>(options);
     // a fixed noon, so lives and share dates do not depend on when the test runs
     setWallClock([] { return static_cast<time_t>(1710504000); });
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
-                              "ui.plist", "UiSmall1.plist"}) {
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    }
+    screens_support::addGameSheets();
     host = std::make_shared<HostRecorder>();
     HostBridge::setHost(host);
     purchase::resetEconomyState();
@@ -117,12 +114,7 @@ void DialogsTest::tap(const std::string& name) {
     harness->tap(node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
 }
 
-std::vector<RecordedCall> DialogsTest::calls(const std::string& method) const {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : host->calls())
-        if (c.method == method) out.push_back(c);
-    return out;
-}
+std::vector<RecordedCall> DialogsTest::calls(const std::string& method) const { return host->callsTo(method); }
 
 int DialogsTest::effects(const std::string& file) const {
     int n = 0;
@@ -144,6 +136,11 @@ void DialogsTest::setCoins(int coins) {
     int now = purchaseAPI::getCoinsCounts("coins");
     if (now > coins) purchaseAPI::costCoins("coins", now - coins);
     if (now < coins) purchaseAPI::rewardCoins("coins", coins - now);
+}
+
+std::string text(Node* node) {
+    auto* label = dynamic_cast<ui::TextBMFont*>(node);
+    return label ? label->getString() : "<no label>";
 }
 
 }  // namespace dialogs_test

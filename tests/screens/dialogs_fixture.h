@@ -60,4 +60,7 @@ protected:
     std::vector<int> scores;
 };
 
+// The text of a bitmap-font label; "<no label>" for any other node.
+std::string text(engine::Node* node);
+
 }  // namespace dialogs_test

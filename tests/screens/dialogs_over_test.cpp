@@ -13,13 +13,9 @@
 
 using namespace engine;
 using dialogs_test::DialogsTest;
+using dialogs_test::text;
 
 namespace {
-
-std::string text(Node* node) {
-    auto* label = dynamic_cast<ui::TextBMFont*>(node);
-    return label ? label->getString() : "<no label>";
-}
 
 class OverTest : public DialogsTest {
 protected:

@@ -15,13 +15,9 @@
 
 using namespace engine;
 using dialogs_test::DialogsTest;
+using dialogs_test::text;
 
 namespace {
-
-std::string text(Node* node) {
-    auto* label = dynamic_cast<ui::TextBMFont*>(node);
-    return label ? label->getString() : "<no label>";
-}
 
 class PauseTest : public DialogsTest {
 protected:

@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "engine/sdl/Offscreen.h"
 #include "screens/dialogs_fixture.h"
+#include "screens/render_support.h"
 
 using namespace engine;
 using dialogs_test::DialogsTest;
@@ -35,13 +36,7 @@ protected:
     // Draws the running scene, saves it as screens/<name>.png and keeps the picture.
     void render(const std::string& name) {
         step();
-        ASSERT_TRUE(screen->drawRunningScene());
-        ASSERT_TRUE(screen->capture(picture));
-        const char* dir = std::getenv("QUILL_BINARY_DIR");
-        std::string folder = std::string(dir && *dir ? dir : ".") + "/screens";
-        ::mkdir(folder.c_str(), 0755);
-        std::string error;
-        EXPECT_TRUE(screen->savePng(folder + "/" + name + ".png", &error)) << error;
+        screens_render::drawAndSave(*screen, screens_render::pictureDir() + name + ".png", picture);
     }
     // The pixel under a point of the design (800 x 1280 on the 400 x 640 frame).
     Rgb at(float x, float y) const {

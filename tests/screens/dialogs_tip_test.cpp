@@ -20,13 +20,9 @@
 
 using namespace engine;
 using dialogs_test::DialogsTest;
+using dialogs_test::text;
 
 namespace {
-
-std::string text(Node* node) {
-    auto* label = dynamic_cast<ui::TextBMFont*>(node);
-    return label ? label->getString() : "<no label>";
-}
 
 bool showsFrame(Node* node, const std::string& frame) {
     auto* sprite = dynamic_cast<Sprite*>(node);

@@ -15,6 +15,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
+#include "screens/screens_support.h"
 
 using namespace engine;
 
@@ -22,9 +23,7 @@ namespace front_test {
 
 void FrontTest::SetUp()
 {
-    testkit::HarnessOptions options;
-    options.resourceRoot = engine::testkit::Harness::resourcesDir();
-    options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+    testkit::HarnessOptions options = screens_support::gameResources();
     harness = std::make_unique<testkit::Harness>(options);
     Level::resetLevelsForTest();
     resetRoundState();

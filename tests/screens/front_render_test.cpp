@@ -13,6 +13,7 @@
 #include "engine/Image.h"
 #include "engine/sdl/Offscreen.h"
 #include "front_fixture.h"
+#include "screens/render_support.h"
 
 using namespace engine;
 using front_test::FrontTest;
@@ -39,13 +40,10 @@ struct FrontRenderTest : FrontTest {
     // Saves what the screen shows and checks it is a whole picture, not a blank one.
     void shoot(const std::string& name)
     {
-        ASSERT_TRUE(offscreen->drawRunningScene());
-        Image image;
-        ASSERT_TRUE(offscreen->capture(image));
         std::string dir = engine::testkit::Harness::resourcesDir() + "../renders/";
         mkdir(dir.c_str(), 0755);
-        std::string error;
-        EXPECT_TRUE(offscreen->savePng(dir + name, &error)) << error;
+        Image image;
+        ASSERT_NO_FATAL_FAILURE(screens_render::drawAndSave(*offscreen, dir + name, image));
         std::set<uint32_t> colours;
         int black = 0;
         const unsigned char* px = image.rgba.data();

@@ -19,32 +19,17 @@
 #include "purchase/StageFileUtils.h"
 #include "purchase/VirtualCoinSystem.h"
 #include "purchase/purchaseAPI.h"
+#include "screens/screens_support.h"
 
 using namespace engine;
 
 namespace maptest {
 
-namespace {
-
-time_t localMoment(int year, int month, int day, int hour, int minute, int second) {
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
-}  // namespace
+using engine::testkit::localMoment;
 
 void MapTest::SetUp() {
     purchase::resetEconomyState();
-    testkit::HarnessOptions options;
-    options.resourceRoot = engine::testkit::Harness::resourcesDir();
-    options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+    testkit::HarnessOptions options = screens_support::gameResources();
     options.echoLog = std::getenv("MAP_ECHO") != nullptr;
     harness = std::make_unique<testkit::Harness>(options);
     now = std::make_shared<std::atomic<time_t>>(localMoment(2024, 3, 15, 12, 0, 0));
@@ -52,9 +37,7 @@ void MapTest::SetUp() {
     setWallClock([clock]() { return clock->load(); });
     host = std::make_shared<HostRecorder>();
     HostBridge::setHost(host);
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
-                              "ui.plist", "UiSmall1.plist"})
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    screens_support::addGameSheets();
     KernelGame::sound_on = true;
     KernelGame::music_on = true;
     UserInfo::hasInit = false;  // its cache belongs to the last test's store
@@ -123,12 +106,7 @@ void MapTest::setCoins(int n) {
     purchase::StageFileUtils::saveIntegerDataToSD(purchase::VirtualCoinSystem::getSdKeyByKind("coins").c_str(), n);
 }
 
-std::vector<RecordedCall> MapTest::callsTo(const std::string& method) {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : host->calls())
-        if (c.method == method) out.push_back(c);
-    return out;
-}
+std::vector<RecordedCall> MapTest::callsTo(const std::string& method) { return host->callsTo(method); }
 
 size_t MapTest::effectsPlayed(const std::string& file) const {
     size_t n = 0;

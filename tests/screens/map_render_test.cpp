@@ -2,16 +2,13 @@
 // pictures (written beside the build for people to look at), with nothing missing.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <functional>
 
 #include "engine/Director.h"
 #include "engine/Image.h"
-#include "engine/sdl/Offscreen.h"
 #include "norrim/SDK.h"
 #include "screens/map_fixture.h"
+#include "screens/render_support.h"
 
 using namespace engine;
 using maptest::MapTest;
@@ -40,9 +37,7 @@ TEST_F(MapTest, TheMapAndItsWindowsDrawWithNothingMissing) {
          },
          {}},
     };
-    const char* dirEnv = std::getenv("QUILL_BINARY_DIR");
-    const std::string dir = std::string(dirEnv && *dirEnv ? dirEnv : ".") + "/screens/";
-    ::mkdir(dir.c_str(), 0755);
+    const std::string dir = screens_render::pictureDir();
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.picture);
         TearDown();
@@ -57,15 +52,8 @@ TEST_F(MapTest, TheMapAndItsWindowsDrawWithNothingMissing) {
         harness->clearLogs();
         c.open(map());
         harness->advance(1.6f);
-        sdl::OffscreenRenderer offscreen;
-        ASSERT_TRUE(offscreen.isValid());
-        offscreen.attach();
-        ASSERT_TRUE(offscreen.drawRunningScene());
         Image image;
-        ASSERT_TRUE(offscreen.capture(image));
-        std::string error;
-        EXPECT_TRUE(offscreen.savePng(dir + c.picture, &error)) << error;
-        offscreen.detach();
+        ASSERT_NO_FATAL_FAILURE(screens_render::drawAndSaveOnce(dir + c.picture, image));
         for (const std::string& line : harness->logs()) {
             EXPECT_EQ(line.find("no sprite frame"), std::string::npos) << line;
             EXPECT_EQ(line.find("not found"), std::string::npos) << line;

@@ -1,15 +1,17 @@
 // The desktop host's developer options for the shops: a store that declines or cancels
 // (answered from its own thread like a purchase), and a screen opened at start.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "BuyGoldScene.h"
 #include "DesktopHost.h"
 #include "engine/HostBridge.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/Program.h"
 #include "screens/shops_fixture.h"
 
 namespace shopstest {
@@ -62,49 +64,41 @@ TEST_F(DesktopStoreTest, TheStoreBuysDeclinesOrCancelsAsToldAndSaysSo)
     EXPECT_FALSE(DesktopHost::parseStoreAnswer("maybe", ignored));
 }
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
-HostRun runHost(const std::string& args)
+// The host headless in a fresh writable folder, without leak checks; `args` split at spaces.
+engine::testkit::ProgramRun runHost(const std::string& args)
 {
-    const char* dir = std::getenv("QUILL_BINARY_DIR");
     char folder[] = "/tmp/quill-shops-XXXXXX";
     std::string writable = ::mkdtemp(folder) ? folder : "/tmp";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                          std::string(dir && *dir ? dir : ".") + "/desktop/quillonde --writable " + writable + " " +
-                          args + " 2>&1";
-    HostRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::system(("rm -rf " + writable).c_str());
+    std::vector<std::string> argv{"--writable", writable};
+    std::istringstream words(args);
+    for (std::string word; words >> word;)
+        argv.push_back(word);
+    engine::testkit::ProgramRun r =
+        engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv,
+                                    writable + "/host.log",
+                                    {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    std::error_code ignored;
+    if (writable != "/tmp")
+        std::filesystem::remove_all(writable, ignored);
     return r;
 }
 
 TEST(DesktopScreens, EachShopOpensHeadlessAndBadValuesAreRefused)
 {
     for (const char* screen : {"coins", "lives", "settings"}) {
-        HostRun r = runHost(std::string("--headless 1 --screen ") + screen + " --store decline");
+        engine::testkit::ProgramRun r = runHost(std::string("--headless 1 --screen ") + screen + " --store decline");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find(std::string("quillonde: ") + screen + " screen opened"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("did not load"), std::string::npos) << r.output;
     }
-    HostRun level = runHost("--headless 1 --level 2 --screen settings");
+    engine::testkit::ProgramRun level = runHost("--headless 1 --level 2 --screen settings");
     EXPECT_EQ(level.status, 0) << level.output;
     EXPECT_NE(level.output.find("quillonde: settings screen opened"), std::string::npos) << level.output;
 
-    HostRun badScreen = runHost("--headless 1 --screen shop");
+    engine::testkit::ProgramRun badScreen = runHost("--headless 1 --screen shop");
     EXPECT_EQ(badScreen.status, 2);
     EXPECT_NE(badScreen.output.find("--screen wants coins, lives or settings"), std::string::npos) << badScreen.output;
-    HostRun badStore = runHost("--headless 1 --store never");
+    engine::testkit::ProgramRun badStore = runHost("--headless 1 --store never");
     EXPECT_EQ(badStore.status, 2);
     EXPECT_NE(badStore.output.find("--store wants buy, decline or cancel"), std::string::npos) << badStore.output;
 }

@@ -15,6 +15,7 @@
 #include "purchase/StageFileUtils.h"
 #include "purchase/VirtualCoinSystem.h"
 #include "purchase/purchaseAPI.h"
+#include "screens/screens_support.h"
 #include "Utils.h"
 
 using namespace engine;
@@ -24,9 +25,7 @@ namespace shopstest {
 void ShopsTest::SetUp()
 {
     purchase::resetEconomyState();
-    testkit::HarnessOptions options;
-    options.resourceRoot = engine::testkit::Harness::resourcesDir();
-    options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
+    testkit::HarnessOptions options = screens_support::gameResources();
     harness = std::make_unique<testkit::Harness>(options);
     host = std::make_shared<HostRecorder>();
     HostBridge::setHost(host);
@@ -112,11 +111,7 @@ Scene* ShopsTest::running() const { return Director::getInstance()->getRunningSc
 
 std::vector<RecordedCall> ShopsTest::callsTo(const std::string& method)
 {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : host->calls())
-        if (c.method == method)
-            out.push_back(c);
-    return out;
+    return host->callsTo(method);
 }
 
 void ShopsTest::answerPurchase(const char* productId, bool ok)

@@ -3,7 +3,6 @@
 // and their panels and buttons stand out from the darkened background.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -12,7 +11,7 @@
 #include "SettingScene.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
-#include "engine/sdl/Offscreen.h"
+#include "screens/render_support.h"
 #include "screens/shops_fixture.h"
 
 using namespace engine;
@@ -50,21 +49,13 @@ TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing)
         {"settings_dialog.png", [] { return SettingScene::scene(nullptr, true); },
          {"bt_setting_on_00", "bt_setting_on_01", "bt_setting_on_02", "bt_cancel"}},
     };
-    const std::string dir = engine::testkit::Harness::resourcesDir() + "../screens/";
-    ::mkdir(dir.c_str(), 0755);
+    const std::string dir = screens_render::pictureDir();
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.picture);
         harness->clearLogs();
         open(c.make());
-        sdl::OffscreenRenderer offscreen;
-        ASSERT_TRUE(offscreen.isValid());
-        offscreen.attach();
-        ASSERT_TRUE(offscreen.drawRunningScene());
         Image image;
-        ASSERT_TRUE(offscreen.capture(image));
-        std::string error;
-        EXPECT_TRUE(offscreen.savePng(dir + c.picture, &error)) << error;
-        offscreen.detach();
+        ASSERT_NO_FATAL_FAILURE(screens_render::drawAndSaveOnce(dir + c.picture, image));
 
         for (const std::string& line : harness->logs()) {
             EXPECT_EQ(line.find("no sprite frame"), std::string::npos) << line;

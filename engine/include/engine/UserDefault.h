@@ -51,6 +51,9 @@ private:
     void ensureLoadedLocked();
     void loadLocked();
     const Entry* findLocked(const char* key);
+    // The value of `key` read through `parse` under the lock; false when it is absent or unreadable.
+    template <typename T>
+    bool read(const char* key, bool (*parse)(const std::string&, T&), T& out);
     void setLocked(const char* key, char type, std::string text);
     bool writeLocked();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,7 +59,9 @@ public:
     const std::string& writablePath() const { return _writable; }
     // The source tree (QUILL_SOURCE_DIR, else the working directory), ends with '/'.
     static std::string sourceDir();
-    // The build's Resources/ (QUILL_BINARY_DIR, else the working directory), ends with '/'.
+    // The build folder (QUILL_BINARY_DIR, else the working directory), ends with '/'.
+    static std::string binaryDir();
+    // The build's Resources/ (below binaryDir()), ends with '/'.
     static std::string resourcesDir();
 
 private:
@@ -68,6 +71,9 @@ private:
     mutable std::mutex _logMutex;
     std::shared_ptr<std::vector<std::string>> _logs;
 };
+
+// The moment of a local calendar time (month 1 to 12), for a test's wall clock.
+time_t localMoment(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace testkit
 }  // namespace engine
