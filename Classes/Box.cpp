@@ -1,5 +1,6 @@
 #include "Box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,27 @@ const char* frameOfType(int type) {
     }
 }
 
+// The frame of each piece type, looked up by name once while the sprite-frame cache
+// holds the same frames: a refill makes hundreds of pieces in one step.
+SpriteFrame* frameNamed(int type, const char* name) {
+    constexpr int kTypes = 35;
+    struct Known {
+        SpriteFrame* frame = nullptr;  // the cache holds it while the generation stays
+        unsigned long long generation = 0;
+        bool looked = false;
+    };
+    static Known known[kTypes];
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    if (type < 0 || type >= kTypes) return cache->getSpriteFrameByName(name);
+    Known& k = known[type];
+    if (!k.looked || k.generation != cache->getGeneration()) {
+        k.frame = cache->getSpriteFrameByName(name);
+        k.generation = cache->getGeneration();
+        k.looked = true;
+    }
+    return k.frame;
+}
+
 // The piece pool: blocks of one size, taken and given back last in, first out.
 constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
 
@@ -88,7 +110,179 @@ void* takeBlock() noexcept {
 }
 #endif
 
+// A piece's fall: a short wait, a stretch, one straight move per queued point, then a
+// squash on its base. One action rather than a sequence of a dozen small ones, since a
+// refill starts a hundred falls in one frame. It steps as that sequence would: the same
+// positions and scales on the same frames, the callbacks in the same order.
+class Fall final : public ActionInterval {
+public:
+    using Points = MovePoints;
+
+    static Fall* create(Points points, float moveTime, std::function<void()> callback) {
+        Fall* fall = new (std::nothrow) Fall();
+        if (!fall) return nullptr;
+        fall->_points = std::move(points);
+        fall->_moveTime = moveTime;
+        fall->_callback = std::move(callback);
+        fall->_steps = fall->firstSquash() + kSquashes + 1 + (fall->_callback ? 1 : 0);
+        // the steps' durations added in their order (the instant ones add nothing)
+        double end = 0.1f;
+        for (size_t i = 0; i < fall->_points.size(); ++i) end += moveTime;
+        for (float squash : kSquashTime) end += squash;
+        fall->initWithDuration(static_cast<float>(end));
+        fall->autorelease();
+        return fall;
+    }
+    Fall* clone() const override { return create(_points, _moveTime, _callback); }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        _current = 0;
+        _currentStarted = false;
+        _previousEnd = 0;
+    }
+    void stop() override {
+        _currentStarted = false;
+        ActionInterval::stop();
+    }
+    void update(float t) override {
+        Node* target = _target;
+        double now = static_cast<double>(t) * _duration;
+        bool finishAll = t >= 1;
+        while (_current < _steps && _target == target && target) {
+            float duration = durationOf(_current);
+            double end = _previousEnd + duration;
+            double start = end - duration;
+            if (!_currentStarted) {
+                startStep(target);
+                _currentStarted = true;
+            }
+            if (finishAll || now >= end - kTolerance) {
+                updateStep(target, 1);
+                // a callback may have stopped this fall (its piece's actions stopped)
+                if (_target != target) return;
+                ++_current;
+                _currentStarted = false;
+                _previousEnd = end;
+                continue;
+            }
+            double d = end - start;
+            updateStep(target, d > 0 ? static_cast<float>((now - start) / d) : 1.f);
+            break;
+        }
+    }
+
+private:
+    static constexpr size_t kSquashes = 4;
+    static constexpr float kSquashTime[kSquashes] = {0.12f, 0.1f, 0.1f, 0.05f};
+    static constexpr float kSquashX[kSquashes] = {1.3f, 0.8f, 1.2f, 1.0f};
+    static constexpr float kSquashY[kSquashes] = {0.7f, 1.2f, 0.8f, 1.0f};
+
+    // Steps: 0 the wait, 1 the stretch, then the moves, the drop onto the base, the
+    // squashes, the rise back to the centre and the caller's callback.
+    size_t firstMove() const { return 2; }
+    size_t landing() const { return firstMove() + _points.size(); }
+    size_t firstSquash() const { return landing() + 1; }
+    size_t rising() const { return firstSquash() + kSquashes; }
+
+    float durationOf(size_t i) const {
+        if (i == 0) return 0.1f;
+        if (i >= firstMove() && i < landing()) return _moveTime;
+        if (i >= firstSquash() && i < rising()) return kSquashTime[i - firstSquash()];
+        return 0;
+    }
+    void startStep(Node* target) {
+        if (_current >= firstMove() && _current < landing()) {
+            _moveStart = _movePrevious = target->getPosition();
+        } else if (_current >= firstSquash() && _current < rising()) {
+            size_t k = _current - firstSquash();
+            _scaleStartX = target->getScaleX();
+            _scaleStartY = target->getScaleY();
+            _scaleDeltaX = kSquashX[k] - _scaleStartX;
+            _scaleDeltaY = kSquashY[k] - _scaleStartY;
+        }
+    }
+    void updateStep(Node* target, float t) {
+        if (_current == 1) {
+            target->setScale(0.8f, 1.2f);
+        } else if (_current >= firstMove() && _current < landing()) {
+            const auto& p = _points[_current - firstMove()];
+            Vec2 delta(p.second * 78.f, p.first * 78.f);
+            // whatever else moves the piece meanwhile adds to the fall
+            _moveStart += target->getPosition() - _movePrevious;
+            Vec2 next = _moveStart + delta * t;
+            target->setPosition(next);
+            _movePrevious = next;
+        } else if (_current == landing()) {
+            target->setAnchorPoint(Vec2(0.5f, 0.f));
+            target->setPosition(target->getPosition() + Vec2(0, -38));
+        } else if (_current >= firstSquash() && _current < rising()) {
+            size_t k = _current - firstSquash();
+            if (t >= 1) {
+                target->setScale(kSquashX[k], kSquashY[k]);
+            } else {
+                target->setScale(_scaleStartX + _scaleDeltaX * t, _scaleStartY + _scaleDeltaY * t);
+            }
+        } else if (_current == rising()) {
+            target->setAnchorPoint(Vec2(0.5f, 0.5f));
+            target->setPosition(target->getPosition() + Vec2(0, 38));
+        } else if (_current > rising() && _callback) {
+            _callback();
+        }
+    }
+
+    Points _points;
+    std::function<void()> _callback;
+    float _moveTime = 0;
+    size_t _steps = 0;
+    size_t _current = 0;
+    bool _currentStarted = false;
+    double _previousEnd = 0;
+    Vec2 _moveStart, _movePrevious;
+    float _scaleStartX = 1, _scaleStartY = 1, _scaleDeltaX = 0, _scaleDeltaY = 0;
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Blocks of move points: one size (a board's height and a few more), last in, first out.
+constexpr std::size_t kPointBlock = 24 * sizeof(std::pair<float, float>);
+FreeBlock* g_freePoints = nullptr;
+#endif
+
 }  // namespace
+
+void* MovePointRoom::take(std::size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes <= kPointBlock) {
+        if (!g_freePoints) {
+            constexpr std::size_t kPerSlab = 64;
+            auto* slab = static_cast<unsigned char*>(std::malloc(kPointBlock * kPerSlab));
+            if (!slab) throw std::bad_alloc();
+            for (std::size_t i = kPerSlab; i-- > 0;) {
+                auto* block = reinterpret_cast<FreeBlock*>(slab + i * kPointBlock);
+                block->next = g_freePoints;
+                g_freePoints = block;
+            }
+        }
+        FreeBlock* block = g_freePoints;
+        g_freePoints = block->next;
+        return block;
+    }
+#endif
+    // under the address sanitizer every block is its own allocation, so its checks stay whole
+    return ::operator new(bytes);
+}
+
+void MovePointRoom::give(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes <= kPointBlock) {
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = g_freePoints;
+        g_freePoints = freed;
+        return;
+    }
+#endif
+    ::operator delete(block);
+}
 
 void* Box::operator new(std::size_t size) {
     void* block = size <= kBlock ? takeBlock() : nullptr;
@@ -120,7 +314,7 @@ Box* Box::createBox(int row, int col, int type) {
     Box* box = new (std::nothrow) Box();
     if (!box) return nullptr;
     const char* name = frameOfType(type == BOX_TYPE_POTION ? BOX_TYPE_NULL : type);
-    SpriteFrame* frame = name ? SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
+    SpriteFrame* frame = name ? frameNamed(type == BOX_TYPE_POTION ? BOX_TYPE_NULL : type, name) : nullptr;
     if (!frame || !box->initWithSpriteFrame(frame)) {
         log("Box: cannot make a piece of type %d (frame '%s')", type, name ? name : "none");
         delete box;
@@ -151,16 +345,27 @@ Box* Box::createBox(int row, int col, int type) {
 }
 
 Box* Box::createRandomBox(int row, int col, _Show* show, int showNum) {
-    int slots[100];
+    // The weights fill a table of a hundred slots, in order, and a slot is drawn; the
+    // table itself is not needed: walk the weights to the drawn slot.
+    constexpr int kSlots = 100;
     int n = 0;
-    for (int i = 0; show && i < showNum; ++i) {
-        for (int w = 0; w < show[i].weight && n < 100; ++w) slots[n++] = show[i].type;
+    for (int i = 0; show && i < showNum && n < kSlots; ++i) {
+        if (show[i].weight > 0) n += std::min(show[i].weight, kSlots - n);
     }
     if (n == 0) {
         log("Box: no spawn weights to draw a piece from");
         return nullptr;
     }
-    int type = slots[lrand48() % n];
+    int slot = static_cast<int>(lrand48() % n);
+    int type = 0;
+    for (int i = 0, end = 0; i < showNum; ++i) {
+        if (show[i].weight <= 0) continue;
+        end += show[i].weight;
+        if (slot < end) {
+            type = show[i].type;
+            break;
+        }
+    }
     Box* box = createBox(row, col, type);
     if (box && isSpoiled(type)) {
         // a spoiled piece that falls in carries its picture twice (the board's own look)
@@ -185,29 +390,9 @@ Animate* Box::getClearBox() {
 
 void Box::move(std::function<void()> callback) {
     if (m_movePoints.empty()) return;
-    std::vector<FiniteTimeAction*> steps;
-    steps.reserve(m_movePoints.size() + 9);
-    steps.push_back(DelayTime::create(0.1f));
-    steps.push_back(CallFunc::create([this] { setScale(0.8f, 1.2f); }));
     // the piece's row is already its destination: lower pieces fall a little faster
     float duration = static_cast<float>(getRow()) * 0.003f * 0.8f + 0.06f;
-    for (const auto& p : m_movePoints) {
-        steps.push_back(MoveBy::create(duration, Vec2(p.second * 78.f, p.first * 78.f)));
-    }
-    steps.push_back(CallFunc::create([this] {
-        setAnchorPoint(Vec2(0.5f, 0.f));
-        setPosition(getPosition() + Vec2(0, -38));
-    }));
-    steps.push_back(ScaleTo::create(0.12f, 1.3f, 0.7f));
-    steps.push_back(ScaleTo::create(0.1f, 0.8f, 1.2f));
-    steps.push_back(ScaleTo::create(0.1f, 1.2f, 0.8f));
-    steps.push_back(ScaleTo::create(0.05f, 1.0f, 1.0f));
-    steps.push_back(CallFunc::create([this] {
-        setAnchorPoint(Vec2(0.5f, 0.5f));
-        setPosition(getPosition() + Vec2(0, 38));
-    }));
-    if (callback) steps.push_back(CallFunc::create(callback));
-    runAction(Sequence::create(steps));
+    runAction(Fall::create(std::move(m_movePoints), duration, std::move(callback)));
     m_movePoints.clear();
 }
 

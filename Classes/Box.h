@@ -16,6 +16,29 @@ namespace engine {
 class Animate;
 }
 
+// Room for a piece's queued move points, in blocks kept for the process: a refill
+// queues the falls of hundreds of pieces in one step. Main thread only, as every node.
+struct MovePointRoom {
+    static void* take(std::size_t bytes);
+    static void give(void* block, std::size_t bytes) noexcept;
+};
+
+template <typename T>
+struct MovePointAllocator {
+    using value_type = T;
+    MovePointAllocator() = default;
+    template <typename U>
+    MovePointAllocator(const MovePointAllocator<U>&) {}  // NOLINT: converts as allocators do
+    T* allocate(std::size_t n) { return static_cast<T*>(MovePointRoom::take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { MovePointRoom::give(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const MovePointAllocator<U>&) const { return true; }
+    template <typename U>
+    bool operator!=(const MovePointAllocator<U>&) const { return false; }
+};
+
+using MovePoints = std::vector<std::pair<float, float>, MovePointAllocator<std::pair<float, float>>>;
+
 // One piece on the board. It never knows its board; the board keeps it in
 // KernelGame::m_boxArr and moves it through queued move points.
 class Box final : public engine::Sprite {
@@ -82,7 +105,10 @@ public:
 
     // The clear animation of the current type (an empty one for most types).
     engine::Animate* getClearBox();
-    void addMovePoint(std::pair<float, float> point) { m_movePoints.push_back(point); }
+    void addMovePoint(std::pair<float, float> point) {
+        if (m_movePoints.capacity() == 0) m_movePoints.reserve(24);  // a fall: up to a board's height and a few more
+        m_movePoints.push_back(point);
+    }
     int getMovePointsSize() const { return static_cast<int>(m_movePoints.size()); }
     // Turns the queued move points into one fall-and-squash sequence and empties the queue.
     void move(std::function<void()> callback = nullptr);
@@ -115,7 +141,7 @@ private:
     bool m_clearUpgrade = false;
     int m_facialStatus = 0;
     int m_clearNum = 0;
-    std::vector<std::pair<float, float>> m_movePoints;
+    MovePoints m_movePoints;
     int m_bonus = 0;
 };
 

@@ -116,7 +116,9 @@ public:
     // Unused: kept because the game's interface names it.
     void updateFacial(float dt) {}
 
-    // Fill and drop.
+    // Fill and drop. refill(): one pass over the emptied board (every cell that can be
+    // filled is, new pieces queued), then every piece's fall starts.
+    void refill();
     bool findNeedToFill(int& row, int& col);
     int fill(int row, int col, bool apply);
     bool isExistDown(int row, int col);

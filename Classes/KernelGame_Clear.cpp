@@ -38,10 +38,7 @@ void KernelGame::updateClear(float) {
     }
     log("######this->runAllBoxAction() before");
     if (do_clear_status == 3 && !isBusy()) {
-        for (int& n : m_spawn_count) n = 0;
-        int row = 0, col = 0;
-        while (findNeedToFill(row, col)) fill(row, col, true);
-        runAllBoxAction();
+        refill();
         do_clear_status = 4;
         log("######this->runAllBoxAction() after");
     }

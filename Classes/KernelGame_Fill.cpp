@@ -1,5 +1,7 @@
 // Fill and drop: the model changes first (array entries and queued move points),
 // then one sweep starts every piece's fall, so a refill lands together.
+#include <cmath>
+
 #include "KernelGame.h"
 #include "TopGame.h"
 #include "engine/Log.h"
@@ -10,7 +12,30 @@ namespace {
 // A spawn keeps drawing while the new piece would match; on a board whose spawn
 // list cannot avoid a match this ends the draw instead of hanging the game.
 constexpr int kMaxRedraws = 1000;
+
+// While refill() runs its pass, the columns seen full (bit c for column c): the pass
+// looks for the next cell to fill after every fill, and a full column stays full until
+// a piece leaves one of its cells (replare). Outside a pass nothing is assumed.
+bool g_refilling = false;
+unsigned long g_fullColumns = 0;
 }  // namespace
+
+void KernelGame::refill() {
+    for (int& n : m_spawn_count) n = 0;
+    struct Pass {
+        Pass() {
+            g_refilling = true;
+            g_fullColumns = 0;
+        }
+        ~Pass() { g_refilling = false; }
+    };
+    {
+        Pass pass;
+        int row = 0, col = 0;
+        while (findNeedToFill(row, col)) fill(row, col, true);
+    }
+    runAllBoxAction();
+}
 
 bool KernelGame::isExistDown(int row, int col) {
     int entry = static_cast<int>(Row) - 1;
@@ -24,10 +49,22 @@ bool KernelGame::isExistDown(int row, int col) {
 }
 
 bool KernelGame::findNeedToFill(int& row, int& col) {
-    for (int c = 0; c < Col; ++c) {
-        for (int r = 0; r < Row; ++r) {
+    // called again after every fill of a refill pass: the walk over the full cells stays short
+    const int rows = static_cast<int>(std::ceil(Row)), cols = static_cast<int>(std::ceil(Col));
+    for (int c = 0; c < cols; ++c) {
+        unsigned long bit = 1ul << c;
+        if (g_refilling && (g_fullColumns & bit)) continue;
+        // most columns are full again: see that first, without a branch per cell
+        bool hole = false;
+        for (int r = 0; r < rows; ++r) hole |= !boxAt(r, c);
+        if (!hole) {
+            if (g_refilling) g_fullColumns |= bit;
+            continue;
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (boxAt(r, c)) continue;
             BoxContainer* cell = cellAt(r, c);
-            if (boxAt(r, c) || !cell || !cell->canExist()) continue;
+            if (!cell || !cell->canExist()) continue;
             if (static_cast<float>(r) == Row - 1) {
                 // a top cell whose spawn already failed in this pass would be named for ever
                 if (m_spawn_blocked[c]) continue;
@@ -113,13 +150,15 @@ int KernelGame::replare(int row, int col, int fromRow, int fromCol) {
         log("问题大了!");
         return 0;
     }
-    RefPtr<Box> box = boxAt(fromRow, fromCol);
-    boxAt(row, col) = box;
+    // the board's hold on the piece moves with it: no count goes up and down
+    boxAt(row, col) = std::move(boxAt(fromRow, fromCol));
+    boxAt(fromRow, fromCol) = nullptr;
+    Box* box = boxAt(row, col).get();
     box->setRow(row);
     box->setCol(col);
     box->stopAllActions();
     box->addMovePoint({static_cast<float>(row - fromRow), static_cast<float>(col - fromCol)});
-    boxAt(fromRow, fromCol) = nullptr;
+    if (fromCol >= 0 && fromCol < kMaxSide) g_fullColumns &= ~(1ul << fromCol);
     return fill(fromRow, fromCol, true);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/SpriteFrameCache.h"
 
 namespace {
 
@@ -146,6 +147,41 @@ engine::Animate* makeAnimate(const Names& frames, float delay, unsigned int loop
     return engine::Animate::create(animation);
 }
 
+// The animations of the table, built once from their frames and shared by every
+// Animate made from them (nothing changes an animation once built): a cascade clears a
+// hundred pieces in one step. Kept while the sprite-frame cache holds the same frames;
+// one with a missing frame is built, and its fault logged, on every call.
+// Main thread only, as every node; never freed, so that no frame outlives its texture
+// at exit.
+engine::Animation* sharedAnimation(size_t index, const AnimRow& row)
+{
+    struct Shared {
+        engine::RefPtr<engine::Animation> animation;
+        unsigned long long generation = 0;
+    };
+    static auto* shared = new std::vector<Shared>(animTable().size());
+    unsigned long long generation = engine::SpriteFrameCache::getInstance()->getGeneration();
+    Shared& slot = (*shared)[index];
+    if (slot.animation && slot.generation == generation)
+        return slot.animation.get();
+    slot.animation = nullptr;
+    engine::Animation* animation = engine::Animation::create();
+    bool whole = true;
+    for (const std::string& name : row.frames) {
+        if (!animation->addSpriteFrameWithName(name)) {
+            engine::log("MyAnimation: no sprite frame \"%s\"", name.c_str());
+            whole = false;
+        }
+    }
+    animation->setDelayPerUnit(row.delay);
+    animation->setLoops(row.loops);
+    if (whole) {
+        slot.animation = animation;
+        slot.generation = generation;
+    }
+    return animation;
+}
+
 engine::Animate* emptyAnimate()
 {
     return makeAnimate(Names(), 0.0f, 1);
@@ -175,8 +211,7 @@ engine::Animate* MyAnimation::getAnim(ANIM_TYPE type)
     int index = static_cast<int>(type);
     if (index < 0 || index >= static_cast<int>(rows.size()))
         return emptyAnimate();
-    const AnimRow& row = rows[static_cast<size_t>(index)];
-    return makeAnimate(row.frames, row.delay, row.loops);
+    return engine::Animate::create(sharedAnimation(static_cast<size_t>(index), rows[static_cast<size_t>(index)]));
 }
 
 engine::ActionInterval* MyAnimation::getAction(ACTION_TYPE type, float x)

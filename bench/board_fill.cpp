@@ -16,10 +16,7 @@ static void BM_FillEmptiedBoard(benchmark::State& state) {
         }
         engine::AutoreleasePool::getInstance().clear();
         state.ResumeTiming();
-        for (int& n : board->m_spawn_count) n = 0;
-        int row = 0, col = 0;
-        while (board->findNeedToFill(row, col)) board->fill(row, col, true);
-        board->runAllBoxAction();
+        board->refill();
     }
     state.SetItemsProcessed(state.iterations() * side * side);
 }

@@ -23,12 +23,19 @@ std::string StageFileUtils::ecryptKey(const char* name)
     }
     std::string key = "a";
     key.reserve(1 + length * 8);
-    char digits[16];
     for (size_t i = 0; i < length; ++i) {
         // A byte above 0x7f prints as its sign-extended value: keys stored so far depend on it.
-        const int b = static_cast<signed char>(name[i]);
-        std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(b));
-        key += digits;
+        // Lower-case hexadecimal without leading zeros, as "%x" writes it (the play screen asks
+        // for its counts every frame: no formatting call per character).
+        unsigned v = static_cast<unsigned>(static_cast<int>(static_cast<signed char>(name[i])));
+        char digits[8];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[v & 0xfu];
+            v >>= 4;
+        } while (v != 0);
+        while (n > 0)
+            key += digits[--n];
     }
     return key;
 }

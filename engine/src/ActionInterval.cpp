@@ -22,22 +22,6 @@ float bezierAt(float a, float b, float c, float d, float t) {
     return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
 }
 
-std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& in) {
-    std::vector<FiniteTimeAction*> out;
-    out.reserve(in.size());
-    for (FiniteTimeAction* a : in) {
-        if (!a) continue;  // a trailing nullptr (old habit) or a missing step: skipped
-        a->retain();
-        out.push_back(a);
-    }
-    return out;
-}
-
-void releaseAll(std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* a : actions) a->release();
-    actions.clear();
-}
-
 // Shared by the position actions: follow outside movement, land exactly at the end.
 Vec2 stackedPosition(Node* target, Vec2& start, Vec2& previous, const Vec2& offset, bool landing, bool hasEnd,
                      const Vec2& origin, const Vec2& end) {
@@ -309,30 +293,37 @@ DelayTime* DelayTime::clone() const { return create(_duration); }
 DelayTime* DelayTime::reverse() const { return create(_duration); }
 
 // Sequence
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     Sequence* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
-    s->_actions = retainAll(actions);
-    s->_ends.reserve(s->_actions.size());
+    if (count > kInlineParts) {
+        s->_heap.resize(count);
+        s->_parts = s->_heap.data();
+    }
     double end = 0;
-    for (FiniteTimeAction* a : s->_actions) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
+        if (!a) continue;  // a trailing nullptr (old habit) or a missing step: skipped
+        a->retain();
         end += a->getDuration();
-        s->_ends.push_back(end);
+        s->_parts[s->_count++] = Part{a, end};
     }
     s->initWithDuration(static_cast<float>(end));
     s->autorelease();
     return s;
 }
-Sequence::~Sequence() { releaseAll(_actions); }
+Sequence::~Sequence() {
+    for (size_t i = 0; i < _count; ++i) _parts[i].action->release();
+}
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+    for (size_t i = 0; i < _count; ++i) copies.push_back(_parts[i].action->clone());
     return create(copies);
 }
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = _actions.rbegin(); it != _actions.rend(); ++it) {
-        FiniteTimeAction* r = (*it)->reverse();
+    for (size_t i = _count; i-- > 0;) {
+        FiniteTimeAction* r = _parts[i].action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -344,7 +335,7 @@ void Sequence::startWithTarget(Node* target) {
     _currentStarted = false;
 }
 void Sequence::stop() {
-    if (_currentStarted && _current < _actions.size()) _actions[_current]->stop();
+    if (_currentStarted && _current < _count) _parts[_current].action->stop();
     _currentStarted = false;
     ActionInterval::stop();
 }
@@ -352,9 +343,9 @@ void Sequence::update(float t) {
     Node* target = _target;
     double now = static_cast<double>(t) * _duration;
     bool finishAll = t >= 1;
-    while (_current < _actions.size() && _target == target && target) {
-        FiniteTimeAction* a = _actions[_current];
-        double end = _ends[_current];
+    while (_current < _count && _target == target && target) {
+        FiniteTimeAction* a = _parts[_current].action;
+        double end = _parts[_current].end;
         double start = end - a->getDuration();
         if (!_currentStarted) {
             a->startWithTarget(target);
@@ -376,26 +367,34 @@ void Sequence::update(float t) {
 }
 
 // Spawn
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+Spawn* Spawn::create(FiniteTimeAction* const* actions, size_t count) {
     Spawn* s = new (std::nothrow) Spawn();
     if (!s) return nullptr;
-    s->_actions = retainAll(actions);
+    s->_parts.reserve(count);
     float longest = 0;
-    for (FiniteTimeAction* a : s->_actions) longest = std::max(longest, a->getDuration());
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
+        if (!a) continue;  // a trailing nullptr (old habit) or a missing step: skipped
+        a->retain();
+        longest = std::max(longest, a->getDuration());
+        s->_parts.push_back(Part{a, true});
+    }
     s->initWithDuration(longest);
     s->autorelease();
     return s;
 }
-Spawn::~Spawn() { releaseAll(_actions); }
+Spawn::~Spawn() {
+    for (Part& p : _parts) p.action->release();
+}
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+    for (const Part& p : _parts) copies.push_back(p.action->clone());
     return create(copies);
 }
 Spawn* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (FiniteTimeAction* a : _actions) {
-        FiniteTimeAction* r = a->reverse();
+    for (const Part& p : _parts) {
+        FiniteTimeAction* r = p.action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -403,27 +402,27 @@ Spawn* Spawn::reverse() const {
 }
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _finished.assign(_actions.size(), false);
-    for (FiniteTimeAction* a : _actions) a->startWithTarget(target);
+    for (Part& p : _parts) p.finished = false;
+    for (Part& p : _parts) p.action->startWithTarget(target);
 }
 void Spawn::stop() {
-    for (size_t i = 0; i < _actions.size(); ++i) {
-        if (i < _finished.size() && !_finished[i]) _actions[i]->stop();
+    for (Part& p : _parts) {
+        if (!p.finished) p.action->stop();
     }
-    _finished.assign(_actions.size(), true);
+    for (Part& p : _parts) p.finished = true;
     ActionInterval::stop();
 }
 void Spawn::update(float t) {
     Node* target = _target;
     double now = static_cast<double>(t) * _duration;
-    for (size_t i = 0; i < _actions.size() && _target == target && target; ++i) {
-        if (_finished[i]) continue;
-        FiniteTimeAction* a = _actions[i];
+    for (size_t i = 0; i < _parts.size() && _target == target && target; ++i) {
+        if (_parts[i].finished) continue;
+        FiniteTimeAction* a = _parts[i].action;
         double d = a->getDuration();
         bool end = t >= 1 || now >= d - kTolerance;
         a->update(end ? 1.f : static_cast<float>(now / d));
         if (end && _target == target) {
-            _finished[i] = true;
+            _parts[i].finished = true;
             a->stop();
         }
     }

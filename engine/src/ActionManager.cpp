@@ -10,9 +10,24 @@ namespace engine {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
-ActionManager::Entry* ActionManager::find(const Node* target) const {
-    auto it = _index.find(target);
-    return it == _index.end() ? nullptr : it->second;
+ActionManager::Entry* ActionManager::find(const Node* target) const { return target ? target->_actionEntry : nullptr; }
+
+ActionManager::Entry* ActionManager::takeEntry() {
+    if (_spare.empty()) {
+        _entries.push_back(std::make_unique<Entry>());
+    } else {
+        _entries.push_back(std::move(_spare.back()));
+        _spare.pop_back();
+    }
+    return _entries.back().get();
+}
+
+void ActionManager::giveBack(std::unique_ptr<Entry> entry) {
+    entry->actions.clear();  // keeps its room
+    entry->target = nullptr;
+    entry->dead = false;
+    entry->locked = 0;
+    _spare.push_back(std::move(entry));
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -23,13 +38,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Entry* entry = find(target);
     if (!entry) {
-        auto fresh = std::make_unique<Entry>();
-        fresh->target = target;
-        fresh->paused = paused;
+        entry = takeEntry();
+        entry->target = target;
+        entry->paused = paused;
         target->retain();
-        entry = fresh.get();
-        _entries.push_back(std::move(fresh));
-        _index[target] = entry;
+        target->_actionEntry = entry;
     }
     action->retain();
     entry->actions.push_back(Slot{action, _frame});
@@ -57,17 +70,21 @@ void ActionManager::purge() {
     if (_iterating || !_needsPurge) return;  // nothing stopped since the last purge
     _needsPurge = false;
     std::vector<Node*> toRelease;
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        Entry* e = it->get();
+    // one pass that keeps the order of the entries left
+    size_t kept = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        Entry* e = _entries[i].get();
         compact(e);
         if (e->dead || e->actions.empty()) {
-            if (!e->dead) _index.erase(e->target);
+            if (!e->dead) e->target->_actionEntry = nullptr;
             toRelease.push_back(e->target);
-            it = _entries.erase(it);
+            giveBack(std::move(_entries[i]));
         } else {
-            ++it;
+            if (kept != i) _entries[kept] = std::move(_entries[i]);
+            ++kept;
         }
     }
+    _entries.resize(kept);
     // Last: a target may die here, and its destructor calls back into this manager.
     for (Node* n : toRelease) n->release();
 }
@@ -78,10 +95,14 @@ void ActionManager::purgeEntry(Entry* entry) {
     if (_iterating) return;  // the purge after the frame's step takes it
     compact(entry);
     if (!entry->dead && !entry->actions.empty()) return;
-    if (!entry->dead) _index.erase(entry->target);
     Node* target = entry->target;
+    if (!entry->dead) target->_actionEntry = nullptr;
     auto it = std::find_if(_entries.begin(), _entries.end(), [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
-    if (it != _entries.end()) _entries.erase(it);
+    if (it != _entries.end()) {
+        std::unique_ptr<Entry> gone = std::move(*it);
+        _entries.erase(it);
+        giveBack(std::move(gone));
+    }
     // Last: the target may die here, and its destructor calls back into this manager.
     target->release();
 }
@@ -125,7 +146,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* entry = find(target);
     if (!entry) return;
-    _index.erase(target);
+    target->_actionEntry = nullptr;
     entry->dead = true;
     _needsPurge = true;
     for (size_t i = 0; i < entry->actions.size(); ++i) removeSlot(entry, i);

@@ -61,12 +61,16 @@ bool RecordingAudioBackend::isBackgroundMusicPlaying() const {
 void RecordingAudioBackend::preloadBackgroundMusic(const std::string& path) { record(makeCall("preloadBackgroundMusic", path)); }
 
 unsigned int RecordingAudioBackend::playEffect(const std::string& path, bool loop) {
-    unsigned int id;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        id = _nextId++;
-    }
-    record(makeCall("playEffect", path, id, loop));
+    // the commonest call (a cascade plays a hundred at once): written down in place, under one lock
+    double time = Director::getInstance()->getTotalTime();
+    std::lock_guard<std::mutex> lock(_mutex);
+    unsigned int id = _nextId++;
+    Call& call = _calls.emplace_back();
+    call.name = "playEffect";
+    call.path = path;
+    call.id = id;
+    call.loop = loop;
+    call.time = time;
     return id;
 }
 
@@ -93,7 +97,7 @@ void RecordingAudioBackend::setEffectsVolume(float volume) {
 
 std::vector<RecordingAudioBackend::Call> RecordingAudioBackend::calls() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _calls;
+    return std::vector<Call>(_calls.begin(), _calls.end());
 }
 
 std::vector<std::string> RecordingAudioBackend::effectsPlayed() const {

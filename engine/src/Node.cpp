@@ -269,7 +269,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     // The hooks above may have changed the child list: find the child again.
-    auto it = std::find(_children.begin(), _children.end(), child);
+    auto it = findChild(child);
     if (it != _children.end()) _children.erase(it);
     child->_parent = nullptr;
     child->markDisplayDirty();
@@ -280,9 +280,21 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }
 
+// The children are ordered by z: look among those of the child's z first (a board of
+// hundreds of pieces removes a hundred in one step).
+std::vector<Node*>::iterator Node::findChild(const Node* child) {
+    int z = child->_localZOrder;
+    auto first = std::lower_bound(_children.begin(), _children.end(), z,
+                                  [](const Node* n, int value) { return n->_localZOrder < value; });
+    for (auto it = first; it != _children.end() && (*it)->_localZOrder == z; ++it) {
+        if (*it == child) return it;
+    }
+    return std::find(_children.begin(), _children.end(), child);
+}
+
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(_children.begin(), _children.end(), child);
+    auto it = findChild(child);
     if (it == _children.end()) return;
     detachChild(static_cast<size_t>(it - _children.begin()), cleanup);
 }
@@ -300,7 +312,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    auto it = std::find(_children.begin(), _children.end(), child);
+    auto it = findChild(child);
     if (it == _children.end()) return;
     _children.erase(it);
     insertChild(child, localZOrder);  // goes after the siblings already at that z
@@ -359,6 +371,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (_children.empty()) return;  // most nodes: nothing to copy
     std::vector<RefPtr<Node>> children(_children.begin(), _children.end());
     for (auto& c : children) c->cleanup();
 }
@@ -387,7 +400,9 @@ void Node::stopAction(Action* action) {
     if (action && action->getOriginalTarget() == this) _actionManager->removeAction(action);
 }
 
-void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    if (_actionEntry) _actionManager->removeAllActionsFromTarget(this);  // nothing to stop otherwise
+}
 void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 void Node::stopAllActionsByTag(int tag) { _actionManager->removeAllActionsByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return _actionManager->getActionByTag(tag, this); }

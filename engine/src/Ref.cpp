@@ -72,16 +72,6 @@ void Ref::operator delete(void* object, std::size_t size) noexcept {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    assert(_referenceCount > 0 && "retain of a released object");
-    ++_referenceCount;
-}
-
-void Ref::release() {
-    assert(_referenceCount > 0 && "release of a released object");
-    if (--_referenceCount == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::getInstance().addObject(this);
     return this;

@@ -160,6 +160,7 @@ void SpriteFrameCache::addFrames(const ValueMap& dict, Texture2D* texture, const
             continue;
         }
         _frames[name] = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
+        ++_generation;
         names.insert(name);
     }
 }
@@ -169,7 +170,9 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) _frames[name] = frame;
+    if (!frame) return;
+    _frames[name] = frame;
+    ++_generation;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -177,18 +180,23 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == _frames.end() ? nullptr : it->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { _frames.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    _frames.erase(name);
+    ++_generation;
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = _framesByPlist.find(plist);
     if (it == _framesByPlist.end()) return;
     for (const std::string& name : it->second) _frames.erase(name);
     _framesByPlist.erase(it);
+    ++_generation;
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
     _frames.clear();
     _framesByPlist.clear();
+    ++_generation;
 }
 
 }  // namespace engine

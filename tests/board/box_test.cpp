@@ -4,12 +4,14 @@
 #include <set>
 
 #include "BoardFixture.h"
+#include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
 
 using namespace engine;
 using namespace board_test;
@@ -233,6 +235,72 @@ TEST_F(BoxTest, FallFollowsTheMovePointsThenSquashes) {
     EXPECT_EQ(box->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_FLOAT_EQ(box->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(box->getScaleY(), 1.f);
+}
+
+// The fall as the sequence of small actions it stands for, built on another piece: both
+// must be where the other is on every frame, a push from outside included.
+TEST_F(BoxTest, FallStepsAsItsSequenceOfMovesAndSquashes) {
+    for (int row : {0, 5, 19}) {
+        Box* fall = Box::createBox(row, 2, 1);
+        Box* ref = Box::createBox(row, 2, 1);
+        host->addChild(fall);
+        host->addChild(ref);
+        const std::vector<std::pair<float, float>> points = {{-1, 0}, {-1, 0}, {-1, -1}, {-1, 1}};
+        std::vector<std::string> calls;
+        for (const auto& p : points) fall->addMovePoint(p);
+        fall->setPosition(100, 900);
+        fall->move([&] { calls.push_back("fall"); });
+
+        ref->setPosition(100, 900);
+        float duration = static_cast<float>(row) * 0.003f * 0.8f + 0.06f;
+        std::vector<FiniteTimeAction*> steps = {DelayTime::create(0.1f),
+                                                CallFunc::create([ref] { ref->setScale(0.8f, 1.2f); })};
+        for (const auto& p : points) steps.push_back(MoveBy::create(duration, Vec2(p.second * 78.f, p.first * 78.f)));
+        steps.push_back(CallFunc::create([ref] {
+            ref->setAnchorPoint(Vec2(0.5f, 0.f));
+            ref->setPosition(ref->getPosition() + Vec2(0, -38));
+        }));
+        steps.push_back(ScaleTo::create(0.12f, 1.3f, 0.7f));
+        steps.push_back(ScaleTo::create(0.1f, 0.8f, 1.2f));
+        steps.push_back(ScaleTo::create(0.1f, 1.2f, 0.8f));
+        steps.push_back(ScaleTo::create(0.05f, 1.0f, 1.0f));
+        steps.push_back(CallFunc::create([ref] {
+            ref->setAnchorPoint(Vec2(0.5f, 0.5f));
+            ref->setPosition(ref->getPosition() + Vec2(0, 38));
+        }));
+        steps.push_back(CallFunc::create([&] { calls.push_back("ref"); }));
+        ref->runAction(Sequence::create(steps));
+
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame == 9) {
+                // something else nudges both while they fall
+                fall->setPosition(fall->getPosition() + Vec2(3, 5));
+                ref->setPosition(ref->getPosition() + Vec2(3, 5));
+            }
+            step();
+            ASSERT_EQ(fall->getPosition(), ref->getPosition()) << "row " << row << " frame " << frame;
+            ASSERT_EQ(fall->getScaleX(), ref->getScaleX()) << "row " << row << " frame " << frame;
+            ASSERT_EQ(fall->getScaleY(), ref->getScaleY()) << "row " << row << " frame " << frame;
+            ASSERT_EQ(fall->getAnchorPoint(), ref->getAnchorPoint()) << "row " << row << " frame " << frame;
+            ASSERT_EQ(fall->getNumberOfRunningActions(), ref->getNumberOfRunningActions()) << frame;
+            ASSERT_EQ(calls.size() % 2, 0u) << "the callbacks come on the same frame, row " << row;
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"fall", "ref"}));
+        EXPECT_EQ(fall->getNumberOfRunningActions(), 0);
+        fall->removeFromParent();
+        ref->removeFromParent();
+    }
+}
+
+TEST_F(BoxTest, AFrameReplacedUnderItsNameIsUsedByTheNextPiece) {
+    auto* cache = SpriteFrameCache::getInstance();
+    EXPECT_EQ(Box::createBox(0, 0, 1)->getSpriteFrame(), cache->getSpriteFrameByName("blue_0.png"));
+    RefPtr<SpriteFrame> fresh = SpriteFrame::createWithTexture(Texture2D::create(78, 78), Rect(0, 0, 78, 78));
+    cache->addSpriteFrame(fresh.get(), "blue_0.png");
+    EXPECT_EQ(Box::createBox(0, 0, 1)->getSpriteFrame(), fresh.get());
+    cache->removeSpriteFrameByName("blue_0.png");
+    EXPECT_EQ(Box::createBox(0, 0, 1), nullptr);
+    EXPECT_NE(Box::createBox(0, 0, 2), nullptr);
 }
 
 TEST_F(BoxTest, FallWithoutPointsDoesNothing) {

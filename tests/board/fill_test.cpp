@@ -1,4 +1,6 @@
 // Fill and drop: straight pulls, pass-through holes, diagonal slides, new pieces in stacks.
+#include <cstdio>
+
 #include "BoardFixture.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -306,4 +308,43 @@ TEST_F(FillTest, OldDropOperations) {
     EXPECT_EQ(at(0, 1), top);
     EXPECT_EQ(at(2, 1), nullptr);
     EXPECT_EQ(top->getRow(), 0);
+}
+
+// The cascade's pass remembers the columns it has seen full; a diagonal slide that empties
+// a cell of such a column must bring the pass back to it. Checked against the plain pass
+// on the same board: the same pieces in the same cells, at the same points on every frame.
+TEST_F(FillTest, TheCascadePassFillsAsThePlainPass) {
+    auto run = [&](bool cascade) {
+        load({"g y b r g y", "y b r g y b", "b # g # b r", "r g y b r g", "g r b y g r", "y b g r y b"});
+        settle();
+        const std::pair<int, int> holes[] = {{0, 1}, {1, 1}, {2, 1}, {0, 3}, {1, 3}, {2, 3}, {0, 0}, {1, 4}, {2, 5}};
+        for (const auto& [r, c] : holes) empty(r, c);
+        srand48(11);
+        if (cascade) {
+            board->refill();
+        } else {
+            modelPass();
+            board->runAllBoxAction();
+        }
+        std::string trace = picture();
+        for (int frame = 0; frame < 40; ++frame) {
+            step();
+            for (int i = 0; i < 400; ++i) {
+                Box* b = KernelGame::m_boxArr[i];
+                if (!b) continue;
+                char line[96];
+                std::snprintf(line, sizeof line, "\n%d %d %d %a %a", frame, i, b->getBoxType(), b->getPositionX(),
+                              b->getPositionY());
+                trace += line;
+            }
+        }
+        return trace;
+    };
+    std::string plain = run(false);
+    std::string cascade = run(true);
+    EXPECT_EQ(cascade, plain);
+    // both reached under the blocking holes through the diagonals
+    EXPECT_NE(at(0, 1), nullptr);
+    EXPECT_NE(at(0, 3), nullptr);
+    EXPECT_NE(at(0, 0), nullptr);
 }

@@ -274,3 +274,38 @@ TEST_F(ActionsTest, RunningActionCountsFollowStartsAndEveryKindOfStop) {
     EXPECT_EQ(other->getNumberOfRunningActions(), 0);
     EXPECT_EQ(manager->getNumberOfRunningActions(), 0);
 }
+
+// A target's record goes back when its last action ends and serves the next target:
+// nothing of the first may stay with it.
+TEST_F(ActionsTest, ARecordUsedAgainKeepsNothingOfItsLastTarget) {
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    RefPtr<Node> a(Node::create()), b(Node::create());
+    a->runAction(MoveBy::create(0.1f, Vec2(10, 0)));
+    h.step(10);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(a->getPosition(), Vec2(10, 0));
+
+    b->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    a->runAction(MoveBy::create(1, Vec2(0, 10)));
+    a->stopAllActions();
+    h.step(30);
+    EXPECT_EQ(a->getPosition(), Vec2(10, 0));
+    EXPECT_NEAR(b->getRotation(), 45, 1e-3);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 1);
+
+    // a callback stops its own node and starts another one's action in the same frame
+    RefPtr<Node> c(Node::create());
+    a->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                      a->stopAllActions();
+                                      c->runAction(MoveBy::create(0.1f, Vec2(5, 0)));
+                                  }),
+                                  MoveBy::create(1, Vec2(100, 0))));
+    h.step(4);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(c->getNumberOfRunningActions(), 1);
+    h.step(8);
+    EXPECT_EQ(c->getPosition(), Vec2(5, 0));
+    EXPECT_EQ(a->getPosition(), Vec2(10, 0));
+    b->stopAllActions();
+    EXPECT_EQ(manager->getNumberOfRunningActions(), 0);
+}

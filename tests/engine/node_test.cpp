@@ -47,6 +47,24 @@ TEST_F(NodeTest, ChildrenStayOrderedByZThenInsertion) {
     EXPECT_EQ(names(p.get()), (std::vector<std::string>{"c", "d", "e", "a", "b"}));
 }
 
+TEST_F(NodeTest, RemovalFindsTheChildAmongThoseOfItsZ) {
+    RefPtr<Node> p(Node::create());
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) p->addChild(named(n), n[0] < 'c' ? 0 : n[0] < 'f' ? 1 : 2);
+    p->removeChild(p->getChildByName("d"));
+    EXPECT_EQ(names(p.get()), (std::vector<std::string>{"a", "b", "c", "e", "f"}));
+    p->getChildByName("a")->setLocalZOrder(1);  // now last of the ones at 1
+    p->getChildByName("f")->removeFromParent();
+    EXPECT_EQ(names(p.get()), (std::vector<std::string>{"b", "c", "e", "a"}));
+    p->removeChild(p->getChildByName("a"));
+    EXPECT_EQ(names(p.get()), (std::vector<std::string>{"b", "c", "e"}));
+    RefPtr<Node> stranger(named("x"));
+    stranger->setLocalZOrder(1);
+    unsigned int held = stranger->getReferenceCount();
+    p->removeChild(stranger);  // not a child: nothing changes
+    EXPECT_EQ(names(p.get()), (std::vector<std::string>{"b", "c", "e"}));
+    EXPECT_EQ(stranger->getReferenceCount(), held);
+}
+
 TEST_F(NodeTest, SearchFollowsTheOrder) {
     RefPtr<Node> p(Node::create());
     p->addChild(named("x"), 5, 7);

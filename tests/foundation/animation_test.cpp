@@ -299,3 +299,28 @@ TEST(AnimationPresets, PopInFollowsTheVisibleWidth)
 }
 
 } // namespace
+
+TEST_F(AnimationTest, AFrameReplacedUnderItsNameIsPlayedFromThenOn)
+{
+    provide(allNames());
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    engine::Animate* before = MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF);
+    ASSERT_EQ(before->getAnimation()->getFrameCount(), 6u);
+    EXPECT_EQ(before->getAnimation()->getFrames()[2].get(), cache->getSpriteFrameByName("flower_dismiss_ef_03.png"));
+
+    // a new sheet brings its own frame under the same name
+    engine::RefPtr<engine::SpriteFrame> fresh =
+        engine::SpriteFrame::createWithTexture(texture, engine::Rect(8, 8, 8, 8));
+    cache->addSpriteFrame(fresh.get(), "flower_dismiss_ef_03.png");
+    engine::Animate* after = MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF);
+    ASSERT_EQ(after->getAnimation()->getFrameCount(), 6u);
+    EXPECT_EQ(after->getAnimation()->getFrames()[2].get(), fresh.get());
+    // the one made before plays what it was made with
+    EXPECT_NE(before->getAnimation()->getFrames()[2].get(), fresh.get());
+
+    cache->removeSpriteFrameByName("flower_dismiss_ef_05.png");
+    EXPECT_EQ(MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF)->getAnimation()->getFrameCount(), 5u);
+    EXPECT_EQ(MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF)->getAnimation()->getFrameCount(), 5u);
+    // a frame missing is told on every call, not once
+    EXPECT_EQ(harness.countLogged("MyAnimation: no sprite frame \"flower_dismiss_ef_05.png\""), 2u);
+}

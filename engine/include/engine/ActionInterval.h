@@ -182,12 +182,16 @@ public:
 // passes (every callback among them, in order).
 class Sequence : public ActionInterval {
 public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+        return create(actions.data(), actions.size());
+    }
+    static Sequence* create(FiniteTimeAction* const* actions, size_t count);
     template <typename... More>
     static Sequence* create(FiniteTimeAction* first, More... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        FiniteTimeAction* const actions[] = {first, more...};
+        return create(actions, sizeof...(More) + 1);
     }
-    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create(a, b); }
     ~Sequence() override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
@@ -196,8 +200,17 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> _actions;  // retained
-    std::vector<double> _ends;
+    struct Part {
+        FiniteTimeAction* action;  // retained
+        double end;                // from the sequence's start
+    };
+    // Most sequences have a few parts: they sit in the sequence itself (a cascade step
+    // makes a hundred sequences at once); longer ones go to the heap.
+    static constexpr size_t kInlineParts = 4;
+    Part _inline[kInlineParts];
+    std::vector<Part> _heap;
+    Part* _parts = _inline;
+    size_t _count = 0;
     size_t _current = 0;
     bool _currentStarted = false;
 };
@@ -205,10 +218,12 @@ private:
 // Runs its actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions) { return create(actions.data(), actions.size()); }
+    static Spawn* create(FiniteTimeAction* const* actions, size_t count);
     template <typename... More>
     static Spawn* create(FiniteTimeAction* first, More... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        FiniteTimeAction* const actions[] = {first, more...};
+        return create(actions, sizeof...(More) + 1);
     }
     ~Spawn() override;
     Spawn* clone() const override;
@@ -218,8 +233,11 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> _actions;  // retained
-    std::vector<bool> _finished;
+    struct Part {
+        FiniteTimeAction* action;  // retained
+        bool finished;             // or not started
+    };
+    std::vector<Part> _parts;
 };
 
 class Repeat : public ActionInterval {

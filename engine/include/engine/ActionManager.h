@@ -2,13 +2,25 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Action;
 class Node;
+
+// What the action manager keeps of one target; the target points back at it.
+struct ActionEntry {
+    struct Slot {
+        Action* action;
+        unsigned long long addedFrame;
+    };
+    Node* target;
+    std::vector<Slot> actions;
+    bool paused;
+    bool dead = false;
+    int locked = 0;
+};
 
 // Steps running actions once per frame. It retains each action and its target
 // while the action runs; actions themselves own nothing they animate.
@@ -31,25 +43,19 @@ public:
     void update(float dt);
 
 private:
-    struct Slot {
-        Action* action;
-        unsigned long long addedFrame;
-    };
-    struct Entry {
-        Node* target;
-        std::vector<Slot> actions;
-        bool paused;
-        bool dead = false;
-        int locked = 0;
-    };
+    using Entry = ActionEntry;
+    using Slot = ActionEntry::Slot;
     Entry* find(const Node* target) const;
+    // Entries come back to be used again: a cascade starts actions on hundreds of pieces.
+    Entry* takeEntry();
+    void giveBack(std::unique_ptr<Entry> entry);
     void removeSlot(Entry* entry, size_t index);
     void compact(Entry* entry);
     void purge();
     void purgeEntry(Entry* entry);
 
     std::vector<std::unique_ptr<Entry>> _entries;
-    std::unordered_map<const Node*, Entry*> _index;
+    std::vector<std::unique_ptr<Entry>> _spare;
     int _iterating = 0;
     bool _needsPurge = false;
     unsigned long long _frame = 0;

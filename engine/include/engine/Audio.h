@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,7 +70,7 @@ public:
 private:
     void record(Call call);
     mutable std::mutex _mutex;
-    std::vector<Call> _calls;
+    std::deque<Call> _calls;  // grows without moving what it holds: a cascade plays a hundred sounds at once
     unsigned int _nextId = 1;
     bool _musicPlaying = false;
     bool _musicPaused = false;

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Action;
+struct ActionEntry;
 class ActionManager;
 class EventDispatcher;
 class Renderer;
@@ -185,6 +186,7 @@ protected:
 private:
     friend class ActionManager;
     void insertChild(Node* child, int z);
+    std::vector<Node*>::iterator findChild(const Node* child);
     void updateDisplayed() const;
     // This node's and its subtree's displayed colour and opacity are to be worked out again.
     void markDisplayDirty();
@@ -225,6 +227,7 @@ private:
     Scheduler* _scheduler;
     ActionManager* _actionManager;
     EventDispatcher* _eventDispatcher;
+    ActionEntry* _actionEntry = nullptr;  // the action manager's record of this node's actions
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -11,8 +12,15 @@ namespace engine {
 // the end of the frame unless someone retained it.
 class Ref {
 public:
-    void retain();
-    void release();
+    // Inline: every piece, action and frame is retained and released many times a frame.
+    void retain() {
+        assert(_referenceCount > 0 && "retain of a released object");
+        ++_referenceCount;
+    }
+    void release() {
+        assert(_referenceCount > 0 && "release of a released object");
+        if (--_referenceCount == 0) delete this;
+    }
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
 

@@ -26,6 +26,9 @@ public:
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrames();
     size_t getSpriteFrameCount() const { return _frames.size(); }
+    // Changes whenever a frame is added, replaced or removed: what was looked up by name
+    // under an older number may be stale.
+    unsigned long long getGeneration() const { return _generation; }
 
 private:
     SpriteFrameCache() = default;
@@ -33,6 +36,7 @@ private:
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
     std::unordered_map<std::string, std::set<std::string>> _framesByPlist;
+    unsigned long long _generation = 0;
 };
 
 }  // namespace engine
