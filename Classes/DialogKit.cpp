@@ -1,4 +1,5 @@
 
+#include <charconv>
 #include <cstdio>
 
 #include "DialogKit.h"
@@ -77,9 +78,10 @@ void setText(engine::Node* label, const std::string& text) {
 }
 
 void setNumber(engine::Node* label, int value) {
+    // the play screen sets its numbers every frame: no formatting call
     char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    setText(label, text);
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    setText(label, std::string(text, end));
 }
 
 }  // namespace DialogKit

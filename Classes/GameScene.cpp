@@ -2,8 +2,10 @@
 // GameScene_Show.cpp).
 #include "GameScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "Box.h"
 #include "BoxContainer.h"
@@ -31,6 +33,7 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/Transition.h"
+#include "engine/UserDefault.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
 #include "engine/ui/Button.h"
@@ -309,22 +312,46 @@ const char* propIconFrame(int i) {
 }  // namespace
 
 void GameScene::setupPropList() {
-    char name[16];
+    PropBarCache& bar = m_prop_bar;
+    if (bar.root != rootNode) {
+        char name[16];
+        for (int i = 0; i < 6; ++i) {
+            std::snprintf(name, sizeof name, "prop%d", i + 1);
+            Node* slot = Utils::seekNodeByName(rootNode, name);
+            bar.slot[i] = slot;
+            bar.icon[i] = slot ? Utils::seekNodeByName(slot, "icon") : nullptr;
+            std::snprintf(name, sizeof name, "box%d", i + 1);
+            bar.box[i] = Utils::seekNodeByName(rootNode, name);
+        }
+        bar.root = rootNode;
+        bar.valid = false;
+    }
+    bool fresh = bar.valid && UserDefault::getInstance()->getGeneration() == bar.generation &&
+                 std::equal(std::begin(m_slot_open), std::end(m_slot_open), std::begin(bar.slotOpen));
+    if (!fresh) {
+        for (int i = 0; i < 6; ++i) {
+            bar.slotOpen[i] = m_slot_open[i];
+            bar.open[i] = m_slot_open[i] && UserInfo::getUnlockProp(static_cast<PROP_TYPE>(i));
+            if (bar.open[i]) {
+                bar.count[i] = purchaseAPI::getPropsNub(kPropKeys[i]);
+                // prices are truncated to whole coins, as players have always paid them
+                bar.price[i] = static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i]));
+            }
+        }
+        bar.generation = UserDefault::getInstance()->getGeneration();
+        bar.valid = true;
+    }
     for (int i = 0; i < 6; ++i) {
-        std::snprintf(name, sizeof name, "prop%d", i + 1);
-        Node* slot = Utils::seekNodeByName(rootNode, name);
-        Node* icon = slot ? Utils::seekNodeByName(slot, "icon") : nullptr;
+        Node* slot = bar.slot[i].get();
+        Node* icon = bar.icon[i].get();
+        Node* box = bar.box[i].get();
         if (icon) icon->setTag(tags::kBoosterIconBase + 1 + i);
-        std::snprintf(name, sizeof name, "box%d", i + 1);
-        Node* box = Utils::seekNodeByName(rootNode, name);
-        bool open = m_slot_open[i] && UserInfo::getUnlockProp(static_cast<PROP_TYPE>(i));
-        if (open) {
+        if (bar.open[i]) {
             if (slot) slot->setVisible(true);
             if (box) box->setVisible(false);
             if (Sprite* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(propIconFrame(i));
-            DialogKit::setNumber(m_prop_num_label[i], purchaseAPI::getPropsNub(kPropKeys[i]));
-            // prices are truncated to whole coins, as players have always paid them
-            DialogKit::setNumber(m_prop_price_label[i], static_cast<int>(purchaseAPI::getPropPrice(kPropKeys[i])));
+            DialogKit::setNumber(m_prop_num_label[i], bar.count[i]);
+            DialogKit::setNumber(m_prop_price_label[i], bar.price[i]);
         } else {
             if (slot) slot->setVisible(false);
             if (box) box->setVisible(true);

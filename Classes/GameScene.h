@@ -1,6 +1,7 @@
 #ifndef QUILL_GAMESCENE_H
 #define QUILL_GAMESCENE_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -140,6 +141,18 @@ private:
 
     engine::RefPtr<engine::Node> m_root;
     engine::LayerColor* m_target_dark = nullptr;
+    // The booster bar is set up every frame: its nodes are found once per scene tree, and what
+    // it reads from the stored settings is kept until they or the open slots change.
+    struct PropBarCache {
+        engine::Node* root = nullptr;
+        engine::RefPtr<engine::Node> slot[6], icon[6], box[6];
+        bool valid = false;
+        std::uint64_t generation = 0;
+        bool slotOpen[6] = {};
+        bool open[6] = {};
+        int count[6] = {};
+        int price[6] = {};
+    } m_prop_bar;
 };
 
 #endif

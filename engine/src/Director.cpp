@@ -169,7 +169,7 @@ void Director::mainLoop(float dt) {
     if (_next) setNextScene();
     _actionManager->update(dt);
     _scheduler->update(dt);
-    if (_renderer) drawScene();
+    if (_renderer && _renderer->wantsFrames()) drawScene();
     AutoreleasePool::getInstance().clear();
     // and what this frame changed, once, before the frame is over
     settings->flushPending();

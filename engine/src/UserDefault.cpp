@@ -140,6 +140,7 @@ void UserDefault::ensureLoadedLocked() {
 }
 
 void UserDefault::loadLocked() {
+    ++_generation;
     _values.clear();
     FILE* probe = std::fopen(_path.c_str(), "rb");
     if (!probe) return;  // nothing stored yet
@@ -177,6 +178,12 @@ void UserDefault::loadLocked() {
         aside.c_str());
 }
 
+std::uint64_t UserDefault::getGeneration() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ensureLoadedLocked();
+    return _generation;
+}
+
 const UserDefault::Entry* UserDefault::findLocked(const char* key) {
     ensureLoadedLocked();
     auto it = _values.find(key ? key : "");
@@ -188,6 +195,7 @@ void UserDefault::setLocked(const char* key, char type, std::string text) {
     Entry& entry = _values[key ? key : ""];
     if (entry.type == type && entry.text == text) return;  // unchanged: nothing to write
     entry = Entry{type, std::move(text)};
+    ++_generation;
     _dirty.store(true, std::memory_order_release);
 }
 
@@ -263,7 +271,10 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) {
 void UserDefault::deleteValueForKey(const char* key) {
     std::lock_guard<std::mutex> lock(_mutex);
     ensureLoadedLocked();
-    if (_values.erase(key ? key : "")) _dirty.store(true, std::memory_order_release);
+    if (_values.erase(key ? key : "")) {
+        ++_generation;
+        _dirty.store(true, std::memory_order_release);
+    }
 }
 
 bool UserDefault::flush() {

@@ -216,6 +216,40 @@ TEST_F(FilesTest, TheStoreFollowsTheWritableFolder) {
     EXPECT_EQ(store->getIntegerForKey("where", 0), 1);
 }
 
+// Readers that ask every frame keep what they read until the generation moves: it must move
+// on every change of what the store holds, and only then.
+TEST_F(FilesTest, TheStoresGenerationMovesWithEveryChangeAndOnlyThen) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("count", 1);
+    std::uint64_t g = store->getGeneration();
+    auto moved = [&] {
+        std::uint64_t now = store->getGeneration();
+        bool changed = now != g;
+        g = now;
+        return changed;
+    };
+    store->getIntegerForKey("count");
+    store->setIntegerForKey("count", 1);  // the same value
+    EXPECT_FALSE(moved());
+    store->setIntegerForKey("count", 2);
+    EXPECT_TRUE(moved());
+    store->setStringForKey("name", "a");
+    EXPECT_TRUE(moved());
+    store->deleteValueForKey("missing");
+    EXPECT_FALSE(moved());
+    store->deleteValueForKey("name");
+    EXPECT_TRUE(moved());
+    store->flush();
+    EXPECT_FALSE(moved());
+    store->reload();
+    EXPECT_TRUE(moved());
+    std::string other = h.writablePath() + "other/";
+    files->createDirectory(other);
+    files->setWritablePath(other);
+    EXPECT_TRUE(moved());  // another folder's store
+    EXPECT_EQ(store->getIntegerForKey("count", 0), 0);
+}
+
 // What the store file holds right now, read past the store itself.
 std::string storedText(const testkit::Harness& h) {
     return FileUtils::getInstance()->getStringFromFile(h.writablePath() + UserDefault::fileName());

@@ -304,3 +304,25 @@ TEST_F(TexturesTest, RenderTexturesDrawThroughTheRenderer) {
 }
 
 }  // namespace
+
+// A null renderer that does not walk the frames leaves the scene undrawn, and still decodes
+// nothing; the ordinary one visits every frame.
+TEST_F(TexturesTest, ANullRendererThatWantsNoFramesIsNeverDrawnInto) {
+    writePng(h.writablePath() + "w.png", 4, 4);
+    for (bool walk : {true, false}) {
+        auto renderer = std::make_shared<NullRenderer>(walk);
+        Director::getInstance()->setRenderer(renderer);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(10, 20, 30, 255)));
+        Sprite* sprite = Sprite::create(h.writablePath() + "w.png");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FALSE(sprite->getTexture()->hasPixels()) << walk;
+        scene->addChild(sprite);
+        Director::getInstance()->replaceScene(scene);
+        h.step(3);
+        EXPECT_EQ(renderer->frames > 0, walk) << walk;
+        EXPECT_EQ(renderer->quads > 0, walk) << walk;
+        EXPECT_EQ(renderer->rects > 0, walk) << walk;
+    }
+    Director::getInstance()->setRenderer(nullptr);
+}

@@ -91,7 +91,8 @@ BotSession::BotSession(const std::string& resources, bool echoLog, bool reuseCon
     view->setFrameSize(400, 640);
     view->setDesignResolutionSize(800, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
-    director->setRenderer(std::make_shared<engine::NullRenderer>());
+    // nobody looks at the bot's frames: no pixels are decoded and no frame is drawn
+    director->setRenderer(std::make_shared<engine::NullRenderer>(false));
 
     purchase::resetEconomyState();
     purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");

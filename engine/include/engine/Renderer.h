@@ -41,18 +41,26 @@ public:
     virtual void popClip() {}
     // Whether pictures must be decoded for it; one that draws nothing needs their sizes only.
     virtual bool needsPixels() const { return true; }
+    // False when nothing looks at the frames: the director then skips the draw walk.
+    virtual bool wantsFrames() const { return true; }
 };
 
 // Headless: counts what it is asked to draw and keeps nothing.
 class NullRenderer : public Renderer {
 public:
+    // walk = false: the frames are not drawn at all (a headless player that only wants the game)
+    explicit NullRenderer(bool walk = true) : _walk(walk) {}
     void beginFrame(const Size&) override { ++frames; }
     void drawQuad(const QuadCommand&) override { ++quads; }
     void drawSolidRect(const Rect&, const AffineTransform&, const Color4B&) override { ++rects; }
     void pushRenderTarget(Texture2D*, bool, const Color4F&) override { ++targets; }
     void pushClip(const Rect&, const AffineTransform&) override { ++clips; }
     bool needsPixels() const override { return false; }
+    bool wantsFrames() const override { return _walk; }
     unsigned long frames = 0, quads = 0, rects = 0, targets = 0, clips = 0;
+
+private:
+    bool _walk;
 };
 
 }  // namespace engine

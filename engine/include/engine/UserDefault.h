@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // Writes the store when something changed since the last write.
     bool flushPending();
     bool hasPendingChanges() const { return _dirty.load(std::memory_order_acquire); }
+    // Changes whenever what the store holds may have changed (a change, a removal, a load):
+    // a reader that asks every frame keeps what it derived until then.
+    std::uint64_t getGeneration();
     // The file, with every change written to it.
     std::string getFilePath();
     // Writes what changed, then drops what is in memory; the file is read again on the next use.
@@ -62,6 +66,7 @@ private:
     std::string _path;
     std::map<std::string, Entry> _values;
     std::atomic<bool> _dirty{false};
+    std::uint64_t _generation = 0;
 };
 
 }  // namespace engine
