@@ -15,8 +15,7 @@ AppDelegate::AppDelegate() {}
 
 AppDelegate::~AppDelegate() {}
 
-void AppDelegate::initGLContextAttrs()
-{
+void AppDelegate::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
     attrs.redBits = 8;
     attrs.greenBits = 8;
@@ -27,8 +26,7 @@ void AppDelegate::initGLContextAttrs()
     engine::GLView::setGLContextAttrs(attrs);
 }
 
-bool AppDelegate::applicationDidFinishLaunching()
-{
+bool AppDelegate::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {
@@ -52,30 +50,26 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground()
-{
+void AppDelegate::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     purchaseAPI::enterBackGround();
     // the process may be ended in the background without another frame
     engine::UserDefault::getInstance()->flushPending();
 }
 
-void AppDelegate::endApplication()
-{
+void AppDelegate::endApplication() {
     purchaseAPI::enterBackGround();
     engine::UserDefault::getInstance()->flushPending();
     engine::Director::getInstance()->end();
 }
 
-void AppDelegate::applicationWillEnterForeground()
-{
+void AppDelegate::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     purchaseAPI::enterForeGround();
 }
 
 // The native start entry: the host's glue calls it once, before the frame loop starts.
-extern "C" void engine_android_app_init(JNIEnv* env, jobject thiz)
-{
+extern "C" void engine_android_app_init(JNIEnv* env, jobject thiz) {
     engine::androidLog(3, "main", "engine_android_app_init");
     new AppDelegate();  // registers itself; lives as long as the process
 }

@@ -7,20 +7,16 @@
 // ::BaseData (the shipped data files' own alphabet) and purchase::BaseData (the standard one).
 namespace base64 {
 
-constexpr bool isBase64Char(char c)
-{
+constexpr bool isBase64Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // True when `chars` holds each base-64 character exactly once.
-constexpr bool isPermutation(const char (&chars)[65])
-{
+constexpr bool isPermutation(const char (&chars)[65]) {
     for (int i = 0; i < 64; ++i) {
-        if (!isBase64Char(chars[i]))
-            return false;
+        if (!isBase64Char(chars[i])) return false;
         for (int j = i + 1; j < 64; ++j)
-            if (chars[i] == chars[j])
-                return false;
+            if (chars[i] == chars[j]) return false;
     }
     return chars[64] == '\0';
 }
@@ -28,10 +24,8 @@ constexpr bool isPermutation(const char (&chars)[65])
 // The 64 characters in their order and the way back, built at compile time.
 class Alphabet {
 public:
-    constexpr explicit Alphabet(const char (&chars)[65]) : _chars(), _values()
-    {
-        for (int i = 0; i < 256; ++i)
-            _values[i] = -1;
+    constexpr explicit Alphabet(const char (&chars)[65]) : _chars(), _values() {
+        for (int i = 0; i < 256; ++i) _values[i] = -1;
         for (int i = 0; i < 64; ++i) {
             _chars[i] = chars[i];
             _values[static_cast<unsigned char>(chars[i])] = static_cast<signed char>(i);

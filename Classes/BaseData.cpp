@@ -11,15 +11,13 @@ static_assert(base64::isPermutation(kChars), "the alphabet must hold each base-6
 constexpr base64::Alphabet kAlphabet(kChars);
 constexpr char kPad = '=';
 
-} // namespace
+}  // namespace
 
 namespace base64 {
 
-std::string encode(const Alphabet& alphabet, const char* data, unsigned int length)
-{
+std::string encode(const Alphabet& alphabet, const char* data, unsigned int length) {
     std::string out;
-    if (data == nullptr || length == 0)
-        return out;
+    if (data == nullptr || length == 0) return out;
     out.reserve((static_cast<size_t>(length) + 2) / 3 * 4);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     unsigned int i = 0;
@@ -35,24 +33,20 @@ std::string encode(const Alphabet& alphabet, const char* data, unsigned int leng
         const unsigned b0 = p[i];
         const unsigned b1 = left > 1 ? p[i + 1] : 0;
         const unsigned s[3] = {b0 >> 2, ((b0 & 3) << 4) | (b1 >> 4), (b1 & 15) << 2};
-        for (unsigned int k = 0; k < left + 1; ++k)
-            out += alphabet.at(s[k]);
-        for (unsigned int k = left + 1; k < 4; ++k)
-            out += kPad;
+        for (unsigned int k = 0; k < left + 1; ++k) out += alphabet.at(s[k]);
+        for (unsigned int k = left + 1; k < 4; ++k) out += kPad;
     }
     return out;
 }
 
-std::string decode(const Alphabet& alphabet, const std::string& text)
-{
+std::string decode(const Alphabet& alphabet, const std::string& text) {
     std::string out;
     out.reserve(text.size() / 4 * 3 + 2);
     unsigned s[4];
     int k = 0;
     for (char c : text) {
         const int v = alphabet.valueOf(static_cast<unsigned char>(c));
-        if (v < 0)
-            break; // "=", a line break or any other byte ends the data
+        if (v < 0) break;  // "=", a line break or any other byte ends the data
         s[k++] = static_cast<unsigned>(v);
         if (k == 4) {
             out += static_cast<char>(((s[0] << 2) | (s[1] >> 4)) & 0xFF);
@@ -61,21 +55,15 @@ std::string decode(const Alphabet& alphabet, const std::string& text)
             k = 0;
         }
     }
-    if (k >= 2)
-        out += static_cast<char>(((s[0] << 2) | (s[1] >> 4)) & 0xFF);
-    if (k >= 3)
-        out += static_cast<char>(((s[1] << 4) | (s[2] >> 2)) & 0xFF);
+    if (k >= 2) out += static_cast<char>(((s[0] << 2) | (s[1] >> 4)) & 0xFF);
+    if (k >= 3) out += static_cast<char>(((s[1] << 4) | (s[2] >> 2)) & 0xFF);
     return out;
 }
 
-} // namespace base64
+}  // namespace base64
 
-std::string BaseData::saveData(const char* data, unsigned int length)
-{
+std::string BaseData::saveData(const char* data, unsigned int length) {
     return base64::encode(kAlphabet, data, length);
 }
 
-std::string BaseData::parseData(const std::string& text)
-{
-    return base64::decode(kAlphabet, text);
-}
+std::string BaseData::parseData(const std::string& text) { return base64::decode(kAlphabet, text); }

@@ -19,36 +19,39 @@ namespace {
 
 const char* frameOfType(int type) {
     switch (type) {
-    case BOX_TYPE_BLUE: return "blue_0.png";
-    case BOX_TYPE_GREEN: return "green_0.png";
-    case BOX_TYPE_RED: return "red_0.png";
-    case BOX_TYPE_PURPLE: return "purple_0.png";
-    case BOX_TYPE_YELLOW: return "yellow_0.png";
-    case BOX_TYPE_COLOR: return "color.png";
-    case BOX_TYPE_EGG: return "egg.png";
-    case BOX_TYPE_NULL: return "null.png";
-    case BOX_TYPE_BAD_BLUE: return "blue_2.png";
-    case BOX_TYPE_BAD_GREEN: return "green_2.png";
-    case BOX_TYPE_BAD_RED: return "red_2.png";
-    case BOX_TYPE_BAD_PURPLE: return "purple_2.png";
-    case BOX_TYPE_BAD_YELLOW: return "yellow_2.png";
-    case BOX_TYPE_BROKEN_EGG: return "broken_egg.png";
-    case BOX_TYPE_CHICK: return "little_chick.png";
-    case BOX_TYPE_SUNFLOWER: return "seed_status_3.png";
-    case BOX_TYPE_FRUIT_1: case BOX_TYPE_FRUIT_2: case BOX_TYPE_FRUIT_3: case BOX_TYPE_FRUIT_4:
-    case BOX_TYPE_FRUIT_5: return "fruit_status_1.png";
-    case BOX_TYPE_BOMB_BLUE: return "fruit_bomb_1.png";
-    case BOX_TYPE_BOMB_GREEN: return "fruit_bomb_2.png";
-    // red and purple bomb fruits are drawn crossed over on purpose
-    case BOX_TYPE_BOMB_RED: return "fruit_bomb_4.png";
-    case BOX_TYPE_BOMB_PURPLE: return "fruit_bomb_3.png";
-    case BOX_TYPE_BOMB_YELLOW: return "fruit_bomb_5.png";
-    case BOX_TYPE_POTION: return "potion.png";
-    case BOX_TYPE_STONE: return "stone.png";
-    case BOX_TYPE_DRAGON_FRUIT: return "dragon_fruit.png";
-    case BOX_TYPE_RABBIT: return "rabbit_ear_1_3.png";
-    case BOX_TYPE_BAD_RABBIT: return "rabbit_bad.png";
-    default: return nullptr;
+        case BOX_TYPE_BLUE: return "blue_0.png";
+        case BOX_TYPE_GREEN: return "green_0.png";
+        case BOX_TYPE_RED: return "red_0.png";
+        case BOX_TYPE_PURPLE: return "purple_0.png";
+        case BOX_TYPE_YELLOW: return "yellow_0.png";
+        case BOX_TYPE_COLOR: return "color.png";
+        case BOX_TYPE_EGG: return "egg.png";
+        case BOX_TYPE_NULL: return "null.png";
+        case BOX_TYPE_BAD_BLUE: return "blue_2.png";
+        case BOX_TYPE_BAD_GREEN: return "green_2.png";
+        case BOX_TYPE_BAD_RED: return "red_2.png";
+        case BOX_TYPE_BAD_PURPLE: return "purple_2.png";
+        case BOX_TYPE_BAD_YELLOW: return "yellow_2.png";
+        case BOX_TYPE_BROKEN_EGG: return "broken_egg.png";
+        case BOX_TYPE_CHICK: return "little_chick.png";
+        case BOX_TYPE_SUNFLOWER: return "seed_status_3.png";
+        case BOX_TYPE_FRUIT_1:
+        case BOX_TYPE_FRUIT_2:
+        case BOX_TYPE_FRUIT_3:
+        case BOX_TYPE_FRUIT_4:
+        case BOX_TYPE_FRUIT_5: return "fruit_status_1.png";
+        case BOX_TYPE_BOMB_BLUE: return "fruit_bomb_1.png";
+        case BOX_TYPE_BOMB_GREEN: return "fruit_bomb_2.png";
+        // red and purple bomb fruits are drawn crossed over on purpose
+        case BOX_TYPE_BOMB_RED: return "fruit_bomb_4.png";
+        case BOX_TYPE_BOMB_PURPLE: return "fruit_bomb_3.png";
+        case BOX_TYPE_BOMB_YELLOW: return "fruit_bomb_5.png";
+        case BOX_TYPE_POTION: return "potion.png";
+        case BOX_TYPE_STONE: return "stone.png";
+        case BOX_TYPE_DRAGON_FRUIT: return "dragon_fruit.png";
+        case BOX_TYPE_RABBIT: return "rabbit_ear_1_3.png";
+        case BOX_TYPE_BAD_RABBIT: return "rabbit_bad.png";
+        default: return nullptr;
     }
 }
 

@@ -32,9 +32,13 @@ struct MovePointAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(MovePointRoom::take(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { MovePointRoom::give(p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const MovePointAllocator<U>&) const { return true; }
+    bool operator==(const MovePointAllocator<U>&) const {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const MovePointAllocator<U>&) const { return false; }
+    bool operator!=(const MovePointAllocator<U>&) const {
+        return false;
+    }
 };
 
 using MovePoints = std::vector<std::pair<float, float>, MovePointAllocator<std::pair<float, float>>>;
@@ -69,7 +73,7 @@ public:
     }
     // Colour family of a type for lining up; 0 when it lines up only with itself.
     static int colourFamily(int type) {
-        static constexpr unsigned char kFamily[35] = {0, 1, 2, 3, 4, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0,
+        static constexpr unsigned char kFamily[35] = {0, 1, 2, 3, 4, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0,  0, 0,
                                                       0, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 33, 33};
         return type >= 0 && type < 35 ? kFamily[type] : 0;
     }

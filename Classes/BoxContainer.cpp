@@ -40,11 +40,11 @@ void BoxContainer::clear(int kind) {
         layer = nullptr;
     };
     switch (kind) {
-    case 6: drop(m_ice); break;
-    case 7: drop(m_greenLand); break;
-    case 8: drop(m_sunFlower); break;
-    case 9: drop(m_seedLing); break;
-    case 14: drop(m_cat); break;  // the eyes stay
-    default: break;
+        case 6: drop(m_ice); break;
+        case 7: drop(m_greenLand); break;
+        case 8: drop(m_sunFlower); break;
+        case 9: drop(m_seedLing); break;
+        case 14: drop(m_cat); break;  // the eyes stay
+        default: break;
     }
 }

@@ -67,7 +67,7 @@ constexpr bool isEggOrChick(int type) {
 
 // The plain piece of a spoiled one; other types are returned as they are.
 constexpr int unspoiledOf(int type) {
-    return isSpoiledColour(type) ? type - (BOX_TYPE_BAD_BLUE - BOX_TYPE_BLUE)
+    return isSpoiledColour(type)         ? type - (BOX_TYPE_BAD_BLUE - BOX_TYPE_BLUE)
            : type == BOX_TYPE_BAD_RABBIT ? BOX_TYPE_RABBIT
                                          : type;
 }

@@ -20,20 +20,16 @@ const char* const BuyGoldScene::buyGoldId[kPacks] = {"gold1", "gold2", "gold3", 
 const int BuyGoldScene::buyGoldNum[kPacks] = {25, 120, 300, 600, 1000};
 const int BuyGoldScene::buyGoldPrice[kPacks] = {3, 3, 3, 3, 3};
 
-Scene* BuyGoldScene::createScene()
-{
+Scene* BuyGoldScene::createScene() {
     Scene* scene = Scene::create();
-    if (BuyGoldScene* layer = BuyGoldScene::create())
-        scene->addChild(layer);
+    if (BuyGoldScene* layer = BuyGoldScene::create()) scene->addChild(layer);
     return scene;
 }
 
 BuyGoldScene::~BuyGoldScene() = default;
 
-bool BuyGoldScene::init()
-{
-    if (!Layer::init())
-        return false;
+bool BuyGoldScene::init() {
+    if (!Layer::init()) return false;
     setName("BuyGoldScene");
     shop::loadSheet();
     // The first island's picture behind the shop, whatever the level.
@@ -49,12 +45,18 @@ bool BuyGoldScene::init()
     }
     addChild(root, 0, kRootTag);
 
-    DialogKit::onClick(root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); }, "BuyGoldScene");
-    DialogKit::onClick(root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); }, "BuyGoldScene");
-    DialogKit::onClick(root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); }, "BuyGoldScene");
-    DialogKit::onClick(root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); }, "BuyGoldScene");
-    DialogKit::onClick(root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); }, "BuyGoldScene");
-    DialogKit::onClick(root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "bt_cion_01", [this](Ref* s) { menuBuy0Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "bt_cion_02", [this](Ref* s) { menuBuy1Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "bt_cion_03", [this](Ref* s) { menuBuy2Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "bt_cion_04", [this](Ref* s) { menuBuy3Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "bt_cion_05", [this](Ref* s) { menuBuy4Callback(s); }, "BuyGoldScene");
+    DialogKit::onClick(
+        root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "BuyGoldScene");
 
     shop::popIn(root);
     std::vector<Node*> packs;
@@ -67,10 +69,8 @@ bool BuyGoldScene::init()
 
 void BuyGoldScene::update(float) {}
 
-void BuyGoldScene::buyPack(Ref* sender, int index)
-{
-    if (m_closing)
-        return;
+void BuyGoldScene::buyPack(Ref* sender, int index) {
+    if (m_closing) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
     buyGoldIndex = index;
@@ -79,10 +79,8 @@ void BuyGoldScene::buyPack(Ref* sender, int index)
 
 void BuyGoldScene::menuBuy0Callback(Ref* sender) { buyPack(sender, 0); }
 
-void BuyGoldScene::menuBuy1Callback(Ref* sender)
-{
-    if (!m_closing)
-        log("lack of buy handle");
+void BuyGoldScene::menuBuy1Callback(Ref* sender) {
+    if (!m_closing) log("lack of buy handle");
     buyPack(sender, 1);
 }
 
@@ -90,16 +88,13 @@ void BuyGoldScene::menuBuy2Callback(Ref* sender) { buyPack(sender, 2); }
 void BuyGoldScene::menuBuy3Callback(Ref* sender) { buyPack(sender, 3); }
 void BuyGoldScene::menuBuy4Callback(Ref* sender) { buyPack(sender, 4); }
 
-void BuyGoldScene::buyGold(std::string productId)
-{
+void BuyGoldScene::buyGold(std::string productId) {
     MyJniHelper::buyCoins(buyGoldIndex);
     MyJniHelper::sendEvent("click_buy_gold", productId);
 }
 
-void BuyGoldScene::menuCloseCallback(Ref* sender)
-{
-    if (m_closing)
-        return;
+void BuyGoldScene::menuCloseCallback(Ref* sender) {
+    if (m_closing) return;
     m_closing = true;
     Node* root = getChildByTag(kRootTag);
     if (!root) {
@@ -111,26 +106,22 @@ void BuyGoldScene::menuCloseCallback(Ref* sender)
     shop::popOut(root, false);
 }
 
-void BuyGoldScene::seltResultHandle(bool ok)
-{
+void BuyGoldScene::seltResultHandle(bool ok) {
     if (!ok) {
         log("no handle");
         return;
     }
-    if (buyGoldIndex >= 0 && buyGoldIndex < kPacks)
-        purchaseAPI::rewardCoins("coins", buyGoldNum[buyGoldIndex]);
+    if (buyGoldIndex >= 0 && buyGoldIndex < kPacks) purchaseAPI::rewardCoins("coins", buyGoldNum[buyGoldIndex]);
 }
 
-void BuyGoldScene::menuClickFacebookCallback(Ref* sender)
-{
+void BuyGoldScene::menuClickFacebookCallback(Ref* sender) {
     DialogKit::playClick();
     DialogKit::pressButton(sender);
     MyJniHelper::gameShare(20);
     MyJniHelper::sendEvent("click_facebook");
 }
 
-void BuyGoldScene::menuClickTwitterCallback(Ref* sender)
-{
+void BuyGoldScene::menuClickTwitterCallback(Ref* sender) {
     DialogKit::playClick();
     DialogKit::pressButton(sender);
 }

@@ -10,7 +10,7 @@
 namespace engine {
 class Node;
 class RenderTexture;
-}
+}  // namespace engine
 
 class CommonFunc {
 public:

@@ -39,9 +39,8 @@ void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z) 
 }
 
 void addSnapshot(engine::Scene* scene, engine::RenderTexture* snapshot, bool flip) {
-    engine::Sprite* picture = snapshot && snapshot->getTexture()
-                                  ? engine::Sprite::createWithTexture(snapshot->getTexture())
-                                  : nullptr;
+    engine::Sprite* picture =
+        snapshot && snapshot->getTexture() ? engine::Sprite::createWithTexture(snapshot->getTexture()) : nullptr;
     if (!picture) picture = engine::Sprite::create();
     engine::Size size = engine::Director::getInstance()->getVisibleSize();
     picture->setPosition(size.width / 2, size.height / 2);

@@ -13,7 +13,7 @@ class Scene;
 namespace ui {
 class Widget;
 }
-}
+}  // namespace engine
 
 // Small pieces the screens share: the level background, the effect and click sounds,
 // the press animation and the wiring of scene-file buttons.

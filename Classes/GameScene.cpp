@@ -73,10 +73,10 @@ std::string targetIconFrame(int type) {
     if (frame[0]) return frame;
     // cell layers collected as targets have no piece frame of their own
     switch (type) {
-    case BOX_TYPE_CAT: return "target_cat.png";
-    case BOX_TYPE_WORM: return "target_worm.png";
-    case BOX_TYPE_ICE: return "target_ice.png";
-    default: return "";
+        case BOX_TYPE_CAT: return "target_cat.png";
+        case BOX_TYPE_WORM: return "target_worm.png";
+        case BOX_TYPE_ICE: return "target_ice.png";
+        default: return "";
     }
 }
 
@@ -300,12 +300,12 @@ namespace {
 
 const char* propIconFrame(int i) {
     switch (i) {
-    case 0: return "prop_shovel_1.png";
-    case 1: return "prop_bomb_1.png";
-    case 2: return "prop_star_1.png";
-    case 3: return "prop_nest_1.png";
-    case 4: return "prop_kettle_1.png";
-    default: return "prop_bird_1.png";
+        case 0: return "prop_shovel_1.png";
+        case 1: return "prop_bomb_1.png";
+        case 2: return "prop_star_1.png";
+        case 3: return "prop_nest_1.png";
+        case 4: return "prop_kettle_1.png";
+        default: return "prop_bird_1.png";
     }
 }
 

@@ -16,7 +16,7 @@ class Sprite;
 namespace ui {
 class TextBMFont;
 }
-}
+}  // namespace engine
 
 // The mascot's animations.
 enum GIRL_ANIM_TYPE {

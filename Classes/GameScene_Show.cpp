@@ -184,8 +184,9 @@ void GameScene::ShakeBottle() {
     for (const char* name : {"target_frame", "targets_objs"}) {
         Node* node = Utils::seekNodeByName(rootNode, name);
         if (!node) continue;
-        node->runAction(Sequence::create(RotateTo::create(0.2f, -5), RotateTo::create(0.3f, 3), RotateTo::create(0.3f, -2),
-                                         RotateTo::create(0.2f, 1), RotateTo::create(0.1f, 0), nullptr));
+        node->runAction(Sequence::create(RotateTo::create(0.2f, -5), RotateTo::create(0.3f, 3),
+                                         RotateTo::create(0.3f, -2), RotateTo::create(0.2f, 1),
+                                         RotateTo::create(0.1f, 0), nullptr));
     }
 }
 
@@ -224,13 +225,19 @@ void GameScene::showGirlAnimation(GIRL_ANIM_TYPE type) {
     const char* name = nullptr;
     bool loop = false;
     switch (type) {
-    case GIRL_HAPPY: name = "girl_happy"; loop = true; break;
-    case GIRL_NICTATION: name = "girl_nictation"; break;
-    case GIRL_MOUTH: name = "girl_mouth"; break;
-    case GIRL_HAIR: name = "girl_hair"; break;
-    case GIRL_SHAKE: name = "girl_shake"; break;
-    case GIRL_BIRD: name = "girl_bird"; loop = true; break;
-    default: return;
+        case GIRL_HAPPY:
+            name = "girl_happy";
+            loop = true;
+            break;
+        case GIRL_NICTATION: name = "girl_nictation"; break;
+        case GIRL_MOUTH: name = "girl_mouth"; break;
+        case GIRL_HAIR: name = "girl_hair"; break;
+        case GIRL_SHAKE: name = "girl_shake"; break;
+        case GIRL_BIRD:
+            name = "girl_bird";
+            loop = true;
+            break;
+        default: return;
     }
     m_girl_timeline->play(name, loop);
 }
@@ -244,11 +251,14 @@ void GameScene::showBattleAnimation(BATTLE_ANIM_TYPE type, bool stay) {
     const char* name = nullptr;
     bool loop = true;
     switch (type) {
-    case BATTLE_NORMAL: name = "normal"; loop = false; break;
-    case BATTLE_EAT: name = "eat"; break;
-    case BATTLE_SLEEP: name = "sleep"; break;
-    case BATTLE_DAZY: name = "dazy"; break;
-    default: return;
+        case BATTLE_NORMAL:
+            name = "normal";
+            loop = false;
+            break;
+        case BATTLE_EAT: name = "eat"; break;
+        case BATTLE_SLEEP: name = "sleep"; break;
+        case BATTLE_DAZY: name = "dazy"; break;
+        default: return;
     }
     if (m_pet_timeline) m_pet_timeline->play(name, loop);
     if (type == BATTLE_DAZY) DialogKit::playEffect((TopGame::m_level / 10) % 2 == 1 ? "pig.mp3" : "snail.mp3");
@@ -281,9 +291,9 @@ void GameScene::updateFly(float) {
         Node* cloud = Utils::seekNodeByName(rootNode, name);
         if (!cloud) continue;
         Vec2 at = cloud->getPosition();
-        cloud->runAction(RepeatForever::create(Sequence::create(
-            MoveTo::create((800 - at.x) / speed, Vec2(800, at.y)), Place::create(Vec2(-800, at.y)),
-            MoveTo::create((at.x + 800) / speed, at), nullptr)));
+        cloud->runAction(RepeatForever::create(Sequence::create(MoveTo::create((800 - at.x) / speed, Vec2(800, at.y)),
+                                                                Place::create(Vec2(-800, at.y)),
+                                                                MoveTo::create((at.x + 800) / speed, at), nullptr)));
     }
 }
 
@@ -352,11 +362,23 @@ void GameScene::menuClickPropCallback(Ref* sender) {
             const char* frame = "prop_bird_1.png";
             const char* prop = "BIRD";
             switch (n) {
-            case 1: frame = "prop_shovel_1.png"; prop = "SHOVEL"; break;
-            case 2: frame = "prop_scissor_1.png"; prop = "SCISSOR"; break;
-            case 3: frame = "prop_bee_1.png"; prop = "BEE"; break;
-            case 4: frame = "prop_butterfly_1.png"; prop = "BUTTERFLY"; break;
-            default: break;
+                case 1:
+                    frame = "prop_shovel_1.png";
+                    prop = "SHOVEL";
+                    break;
+                case 2:
+                    frame = "prop_scissor_1.png";
+                    prop = "SCISSOR";
+                    break;
+                case 3:
+                    frame = "prop_bee_1.png";
+                    prop = "BEE";
+                    break;
+                case 4:
+                    frame = "prop_butterfly_1.png";
+                    prop = "BUTTERFLY";
+                    break;
+                default: break;
             }
             Sprite* reward = Sprite::createWithSpriteFrameName(frame);
             if (!reward) reward = Sprite::create();
@@ -367,16 +389,17 @@ void GameScene::menuClickPropCallback(Ref* sender) {
             Vec2 at = panel->convertToNodeSpace(bubbleRef->getParent()->convertToWorldSpace(bubbleRef->getPosition()));
             reward->setPosition(at);
             panel->addChild(reward, 100);
-            reward->runAction(Spawn::create(ScaleTo::create(0.3f, 2.0f),
-                                            Sequence::create(MoveTo::create(0.3f, Vec2::ZERO), CallFunc::create([panel] {
-                                                                 Sprite* halo = Sprite::createWithSpriteFrameName("bonus_halo.png");
-                                                                 if (!halo) return;
-                                                                 halo->setPosition(Vec2::ZERO);
-                                                                 panel->addChild(halo, 99);
-                                                                 halo->runAction(RepeatForever::create(RotateBy::create(0.3f, 50)));
-                                                             }),
-                                                             nullptr),
-                                            nullptr));
+            reward->runAction(
+                Spawn::create(ScaleTo::create(0.3f, 2.0f),
+                              Sequence::create(MoveTo::create(0.3f, Vec2::ZERO), CallFunc::create([panel] {
+                                                   Sprite* halo = Sprite::createWithSpriteFrameName("bonus_halo.png");
+                                                   if (!halo) return;
+                                                   halo->setPosition(Vec2::ZERO);
+                                                   panel->addChild(halo, 99);
+                                                   halo->runAction(RepeatForever::create(RotateBy::create(0.3f, 50)));
+                                               }),
+                                               nullptr),
+                              nullptr));
         }),
         nullptr));
 }

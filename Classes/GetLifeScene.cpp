@@ -19,29 +19,23 @@ const int kRootTag = tags::kDialogRoot;
 
 // Prices are whole coins: the configured price truncated, as players have always paid it (the
 // configuration check keeps it far inside int; anything else counts as unaffordable).
-int truncatedPrice(float price)
-{
-    if (!(price > -2147483520.0f && price < 2147483520.0f))
-        return 2147483647;
+int truncatedPrice(float price) {
+    if (!(price > -2147483520.0f && price < 2147483520.0f)) return 2147483647;
     return static_cast<int>(price);
 }
 
 }  // namespace
 
-Scene* GetLifeScene::createScene()
-{
+Scene* GetLifeScene::createScene() {
     Scene* scene = Scene::create();
-    if (GetLifeScene* layer = GetLifeScene::create())
-        scene->addChild(layer);
+    if (GetLifeScene* layer = GetLifeScene::create()) scene->addChild(layer);
     return scene;
 }
 
 GetLifeScene::~GetLifeScene() = default;
 
-bool GetLifeScene::init()
-{
-    if (!Layer::init())
-        return false;
+bool GetLifeScene::init() {
+    if (!Layer::init()) return false;
     setName("GetLifeScene");
     shop::loadSheet();
     DialogKit::addBackdrop(this, "bg_m1.jpg", 1.0f, 0);
@@ -54,11 +48,14 @@ bool GetLifeScene::init()
     }
     addChild(root, 0, kRootTag);
 
-    DialogKit::onClick(root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "GetLifeScene");
-    DialogKit::onClick(root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); }, "GetLifeScene");
-    DialogKit::onClick(root, "btn_buy_nolimit", [this](Ref* s) { menuBuyLifeCallback(s, kUnlimitedLife); },
-                       "GetLifeScene");
-    DialogKit::onClick(root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); }, "GetLifeScene");
+    DialogKit::onClick(
+        root, "btn_close", [this](Ref* s) { menuCloseCallback(s); }, "GetLifeScene");
+    DialogKit::onClick(
+        root, "btn_buy_max", [this](Ref* s) { menuBuyLifeCallback(s, kFullLife); }, "GetLifeScene");
+    DialogKit::onClick(
+        root, "btn_buy_nolimit", [this](Ref* s) { menuBuyLifeCallback(s, kUnlimitedLife); }, "GetLifeScene");
+    DialogKit::onClick(
+        root, "btn_buy_10life", [this](Ref* s) { menuBuyLifeCallback(s, kMaxLife); }, "GetLifeScene");
 
     if (Node* badge = Utils::seekNodeByName(root, "life_10life"))
         badge->setVisible(purchaseAPI::getCurMaxLivesSpace() == 5);
@@ -71,29 +68,22 @@ bool GetLifeScene::init()
     return true;
 }
 
-void GetLifeScene::onEnter()
-{
+void GetLifeScene::onEnter() {
     Layer::onEnter();
     // Back from the coin shop: the offers take taps again.
     m_covered = false;
 }
 
-void GetLifeScene::menuBuyLifeCallback(Ref* sender, int kind)
-{
-    if (m_closing || m_covered)
-        return;
+void GetLifeScene::menuBuyLifeCallback(Ref* sender, int kind) {
+    if (m_closing || m_covered) return;
     DialogKit::playClick();
     DialogKit::pressButton(sender);
     const int coins = purchaseAPI::getCoinsCounts("coins");
     const char* prop = nullptr;
-    if (kind == kFullLife)
-        prop = "FULL_LIFE";
-    else if (kind == kUnlimitedLife)
-        prop = "UNLIMITED_LIFE";
-    else if (kind == kMaxLife && purchaseAPI::getCurMaxLivesSpace() != 10)
-        prop = "MAX_LIFE";
-    if (!prop)
-        return;
+    if (kind == kFullLife) prop = "FULL_LIFE";
+    else if (kind == kUnlimitedLife) prop = "UNLIMITED_LIFE";
+    else if (kind == kMaxLife && purchaseAPI::getCurMaxLivesSpace() != 10) prop = "MAX_LIFE";
+    if (!prop) return;
     const int price = truncatedPrice(purchaseAPI::getPropPrice(prop));
     if (coins < price) {
         m_covered = true;
@@ -110,10 +100,8 @@ void GetLifeScene::menuBuyLifeCallback(Ref* sender, int kind)
     leave();
 }
 
-void GetLifeScene::menuCloseCallback(Ref*)
-{
-    if (m_closing || m_covered)
-        return;
+void GetLifeScene::menuCloseCallback(Ref*) {
+    if (m_closing || m_covered) return;
     Node* root = getChildByTag(kRootTag);
     if (!root) {
         leave();
@@ -124,23 +112,18 @@ void GetLifeScene::menuCloseCallback(Ref*)
     shop::popOut(root, false);
 }
 
-void GetLifeScene::leave()
-{
-    if (m_closing)
-        return;
+void GetLifeScene::leave() {
+    if (m_closing) return;
     m_closing = true;
     Director::getInstance()->popScene();
 }
 
-void GetLifeScene::menuInviteFriendCallback(Ref* sender)
-{
+void GetLifeScene::menuInviteFriendCallback(Ref* sender) {
     DialogKit::playClick();
     DialogKit::pressButton(sender);
     log("lack of handle");
 }
 
-void GetLifeScene::inviteFriendResultHandle(bool ok)
-{
-    if (!ok)
-        log("no handle");
+void GetLifeScene::inviteFriendResultHandle(bool ok) {
+    if (!ok) log("no handle");
 }

@@ -4,17 +4,14 @@
 
 namespace json {
 
-int nestingDepth(const char* text, size_t size, int limit)
-{
+int nestingDepth(const char* text, size_t size, int limit) {
     int depth = 0, deepest = 0;
     bool inString = false;
     for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\')
-                ++i;  // the escaped character never ends the string
-            else if (c == '"')
-                inString = false;
+            if (c == '\\') ++i;  // the escaped character never ends the string
+            else if (c == '"') inString = false;
             continue;
         }
         if (c == '"') {
@@ -22,8 +19,7 @@ int nestingDepth(const char* text, size_t size, int limit)
         } else if (c == '[' || c == '{') {
             if (++depth > deepest) {
                 deepest = depth;
-                if (deepest > limit)
-                    return limit + 1;
+                if (deepest > limit) return limit + 1;
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
@@ -32,8 +28,7 @@ int nestingDepth(const char* text, size_t size, int limit)
     return deepest;
 }
 
-bool parseBounded(rapidjson::Document& doc, const char* text, size_t size, std::string& why, int maxDepth)
-{
+bool parseBounded(rapidjson::Document& doc, const char* text, size_t size, std::string& why, int maxDepth) {
     if (nestingDepth(text, size, maxDepth) > maxDepth) {
         doc.SetNull();
         why = "nested deeper than " + std::to_string(maxDepth) + " levels";

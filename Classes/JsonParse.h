@@ -22,11 +22,9 @@ int nestingDepth(const char* text, size_t size, int limit = kMaxDepth);
 
 // Parses `text` into `doc`. On failure `doc` holds no data and `why` says what is
 // wrong ("nested deeper than 64 levels", "JSON: <error> at offset N").
-bool parseBounded(rapidjson::Document& doc, const char* text, size_t size, std::string& why,
-                  int maxDepth = kMaxDepth);
+bool parseBounded(rapidjson::Document& doc, const char* text, size_t size, std::string& why, int maxDepth = kMaxDepth);
 inline bool parseBounded(rapidjson::Document& doc, const std::string& text, std::string& why,
-                         int maxDepth = kMaxDepth)
-{
+                         int maxDepth = kMaxDepth) {
     return parseBounded(doc, text.data(), text.size(), why, maxDepth);
 }
 

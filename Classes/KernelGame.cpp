@@ -96,9 +96,15 @@ void KernelGame::initFrame() {
         for (int c = 0; c < Col; ++c) {
             if (!filled(r, c)) continue;
             Vec2 p = getPoint(r, c);
-            struct Side { int dr, dc; float rot; Vec2 off; };
-            const Side sides[] = {{-1, 0, 0, Vec2(0, -39)}, {1, 0, 180, Vec2(0, 39)},
-                                  {0, -1, 90, Vec2(-39, 0)}, {0, 1, 270, Vec2(39, 0)}};
+            struct Side {
+                int dr, dc;
+                float rot;
+                Vec2 off;
+            };
+            const Side sides[] = {{-1, 0, 0, Vec2(0, -39)},
+                                  {1, 0, 180, Vec2(0, 39)},
+                                  {0, -1, 90, Vec2(-39, 0)},
+                                  {0, 1, 270, Vec2(39, 0)}};
             for (const Side& s : sides) {
                 if (filled(r + s.dr, c + s.dc)) continue;
                 if (Sprite* edge = Sprite::createWithSpriteFrameName("x.png")) {

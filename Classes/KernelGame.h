@@ -15,7 +15,7 @@
 namespace engine {
 class ParticleSystem;
 class TMXTiledMap;
-}
+}  // namespace engine
 
 // Round flow (KernelGame::status).
 enum GAME_STATUS {
@@ -91,12 +91,8 @@ public:
     static BoxContainer*& cellAt(int row, int col) { return m_obsArr[cellIndex(row, col)]; }
     engine::Vec2 getPoint(int row, int col) const;
     // Inline: the match and dead-board scans call these for every cell they look at.
-    Box* getItem(int row, int col) const {
-        return inBoard(row, col) ? boxAt(row, col).get() : nullptr;
-    }
-    BoxContainer* getBoxContainer(int row, int col) const {
-        return inBoard(row, col) ? cellAt(row, col) : nullptr;
-    }
+    Box* getItem(int row, int col) const { return inBoard(row, col) ? boxAt(row, col).get() : nullptr; }
+    BoxContainer* getBoxContainer(int row, int col) const { return inBoard(row, col) ? cellAt(row, col) : nullptr; }
     bool isFull(int row, int col) const;
     // Unused: kept because the game's interface names it.
     void initFrame();

@@ -87,7 +87,8 @@ bool KernelGame::canShowResult() {
         for (int c = 0; c < Col; ++c) {
             Box* box = boxAt(r, c);
             BoxContainer* cell = cellAt(r, c);
-            if (box && (box->getActionType() == BOX_ACTION_CLEAR || box->getActionType() == BOX_ACTION_WAIT)) return false;
+            if (box && (box->getActionType() == BOX_ACTION_CLEAR || box->getActionType() == BOX_ACTION_WAIT))
+                return false;
             if (cell && (cell->getActionType() == BOX_ACTION_CLEAR || cell->getActionType() == BOX_ACTION_WAIT))
                 return false;
         }

@@ -61,22 +61,21 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
     path.endPosition = to;
     RefPtr<Sprite> target = icon;
     bool battle = TopGame::m_battle;
-    copy->runAction(Sequence::create(DelayTime::create(0), CallFuncN::create([](Node* node) { node->setVisible(true); }),
-                                     DelayTime::create(stagger), BezierTo::create(0.8f + slow, path),
-                                     CallFuncN::create([target, battle](Node* node) {
-                                         DialogKit::playEffect("collect.mp3");
-                                         GameScene* scene = GameScene::getGameScene();
-                                         if (battle) {
-                                             if (scene) scene->showBattleAnimation(BATTLE_DAZY, false);
-                                         } else if (target && target->getScaleX() == target->getScaleY()) {
-                                             // an icon still wobbling from the last copy is left to finish
-                                             if (ActionInterval* wobble =
-                                                     MyAnimation::getAction(ACTION_SHRINK_WOBBLE, target->getScale()))
-                                                 target->runAction(wobble);
-                                             if (scene) scene->ShakeBottle();
-                                         }
-                                         node->removeFromParent();
-                                     })));
+    copy->runAction(Sequence::create(
+        DelayTime::create(0), CallFuncN::create([](Node* node) { node->setVisible(true); }), DelayTime::create(stagger),
+        BezierTo::create(0.8f + slow, path), CallFuncN::create([target, battle](Node* node) {
+            DialogKit::playEffect("collect.mp3");
+            GameScene* scene = GameScene::getGameScene();
+            if (battle) {
+                if (scene) scene->showBattleAnimation(BATTLE_DAZY, false);
+            } else if (target && target->getScaleX() == target->getScaleY()) {
+                // an icon still wobbling from the last copy is left to finish
+                if (ActionInterval* wobble = MyAnimation::getAction(ACTION_SHRINK_WOBBLE, target->getScale()))
+                    target->runAction(wobble);
+                if (scene) scene->ShakeBottle();
+            }
+            node->removeFromParent();
+        })));
 }
 
 void KernelGame::clearBox(int row, int col) {

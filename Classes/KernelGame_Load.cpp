@@ -101,8 +101,8 @@ void KernelGame::loadObjects() {
         int col = static_cast<int>(std::trunc(x / kTile - 1));
         int row = static_cast<int>(std::trunc(y / kTile - 1));
         if (!inBoard(row, col)) {
-            log("KernelGame: level %d: object %d at (%g, %g) lies outside the board; left out", TopGame::m_level,
-                code, x, y);
+            log("KernelGame: level %d: object %d at (%g, %g) lies outside the board; left out", TopGame::m_level, code,
+                x, y);
             continue;
         }
         if (!cellAt(row, col)) {
@@ -205,7 +205,8 @@ Box* KernelGame::drawFreshBox(int row, int col, const char* where) {
             markUnplayable("no piece could be drawn from its spawn list");
             break;
         }
-        if (!(validationItem(row, col, false) || (cell && cell->getIce() && box->getBoxType() == BOX_TYPE_STONE))) break;
+        if (!(validationItem(row, col, false) || (cell && cell->getIce() && box->getBoxType() == BOX_TYPE_STONE)))
+            break;
         if (draws >= kMaxRedraws) {
             log("KernelGame: %s at row %d, column %d keeps a match", where, row, col);
             markUnplayable("its spawn list cannot avoid a match");

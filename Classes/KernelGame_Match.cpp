@@ -13,11 +13,11 @@ Box* KernelGame::getBox2ByDirection(Box* box, char direction) {
     if (!box) return nullptr;
     int r = box->getRow(), c = box->getCol();
     switch (direction) {
-    case 'a': --c; break;
-    case 'd': ++c; break;
-    case 's': --r; break;
-    case 'w': ++r; break;
-    default: break;
+        case 'a': --c; break;
+        case 'd': ++c; break;
+        case 's': --r; break;
+        case 'w': ++r; break;
+        default: break;
     }
     Box* other = getItem(r, c);
     if (!other || other->getBoxType() == BOX_TYPE_NULL) return nullptr;
@@ -144,18 +144,14 @@ void KernelGame::addEffectBonus(BoxContainer* cell) {
             bool self = r == row && c == col;
             bool candidate = false;
             switch (effect) {
-            case EFFECT_CROSS:
-                candidate = (r == row || c == col) && !self && !inColumns(c, 2) && !inRows(r, 2);
-                break;
-            case EFFECT_ROW:
-                candidate = r == row && !self && !inColumns(c, 3);
-                break;
-            case EFFECT_COL:
-                candidate = c == col && !self && !inRows(r, 3);
-                break;
-            case EFFECT_COLOR:
-                candidate = box->getBoxType() == centreType && !inColumns(c, 4) && !inRows(r, 4);
-                break;
+                case EFFECT_CROSS:
+                    candidate = (r == row || c == col) && !self && !inColumns(c, 2) && !inRows(r, 2);
+                    break;
+                case EFFECT_ROW: candidate = r == row && !self && !inColumns(c, 3); break;
+                case EFFECT_COL: candidate = c == col && !self && !inRows(r, 3); break;
+                case EFFECT_COLOR:
+                    candidate = box->getBoxType() == centreType && !inColumns(c, 4) && !inRows(r, 4);
+                    break;
             }
             if (!candidate || !checkTargetType(box->getBoxType())) continue;
             box->setBonus(box->getBonus() + 1);

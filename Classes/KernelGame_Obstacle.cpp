@@ -65,16 +65,15 @@ void KernelGame::dropPlaceholder(int row, int col) {
 void KernelGame::hitSunflower(BoxContainer* cell) {
     int row = cell->getRow(), col = cell->getCol();
     switch (cell->getSunFlowerStatus()) {
-    case SUNFLOWER_SEED:
-        cell->setSunFlowerStatus(SUNFLOWER_GROWING);
-        setFrame(cell->getSunFlower(), "seed_status_2.png");
-        return;
-    case SUNFLOWER_GROWING:
-        cell->setSunFlowerStatus(SUNFLOWER_BLOOM);
-        setFrame(cell->getSunFlower(), "seed_status_3.png");
-        return;
-    default:
-        break;
+        case SUNFLOWER_SEED:
+            cell->setSunFlowerStatus(SUNFLOWER_GROWING);
+            setFrame(cell->getSunFlower(), "seed_status_2.png");
+            return;
+        case SUNFLOWER_GROWING:
+            cell->setSunFlowerStatus(SUNFLOWER_BLOOM);
+            setFrame(cell->getSunFlower(), "seed_status_3.png");
+            return;
+        default: break;
     }
     // the bloom: the flower is collected and its cell opens for the refill
     cell->getSunFlower()->removeFromParent();
@@ -115,21 +114,21 @@ void KernelGame::hitSeedling(BoxContainer* cell) {
     int t = cell->getSeedLingType();
     char frame[40];
     switch (cell->getSeedLingStatus()) {
-    case SEEDLING_0:
-        cell->setSeedLingStatus(SEEDLING_1);
-        std::snprintf(frame, sizeof frame, "fruit_%d_status_2.png", t);
-        setFrame(cell->getSeedLing(), frame);
-        return;
-    case SEEDLING_1:
-        cell->setSeedLingStatus(SEEDLING_2);
-        std::snprintf(frame, sizeof frame, "fruit_%d_status_3.png", t);
-        setFrame(cell->getSeedLing(), frame);
-        return;
-    default:
-        cell->setSeedLingStatus(SEEDLING_0);
-        std::snprintf(frame, sizeof frame, "fruit_%d_status_1.png", t);
-        setFrame(cell->getSeedLing(), frame);
-        break;
+        case SEEDLING_0:
+            cell->setSeedLingStatus(SEEDLING_1);
+            std::snprintf(frame, sizeof frame, "fruit_%d_status_2.png", t);
+            setFrame(cell->getSeedLing(), frame);
+            return;
+        case SEEDLING_1:
+            cell->setSeedLingStatus(SEEDLING_2);
+            std::snprintf(frame, sizeof frame, "fruit_%d_status_3.png", t);
+            setFrame(cell->getSeedLing(), frame);
+            return;
+        default:
+            cell->setSeedLingStatus(SEEDLING_0);
+            std::snprintf(frame, sizeof frame, "fruit_%d_status_1.png", t);
+            setFrame(cell->getSeedLing(), frame);
+            break;
     }
     // seedling fruits 1..5 are the colours in the level data's order
     static const int colours[] = {BOX_TYPE_BLUE, BOX_TYPE_GREEN, BOX_TYPE_PURPLE, BOX_TYPE_RED, BOX_TYPE_YELLOW};
@@ -208,22 +207,22 @@ void KernelGame::hitCat(BoxContainer* cell) {
     const char* frame = nullptr;
     ANIM_TYPE eyes = ANIM_DOG_STATUS1_EYE;
     switch (cell->getCatStatus()) {
-    case CAT_0:
-        cell->setCatStatus(CAT_1);
-        frame = "dog_status2_01.png";
-        eyes = ANIM_DOG_STATUS2_EYE;
-        break;
-    case CAT_1:
-        cell->setCatStatus(CAT_2);
-        frame = "dog_status3_03.png";
-        eyes = ANIM_DOG_STATUS3_EYE;
-        break;
-    default:
-        openGreenLand(2);
-        cell->setCatStatus(CAT_0);
-        frame = "dog_status1_01.png";
-        eyes = ANIM_DOG_STATUS1_EYE;
-        break;
+        case CAT_0:
+            cell->setCatStatus(CAT_1);
+            frame = "dog_status2_01.png";
+            eyes = ANIM_DOG_STATUS2_EYE;
+            break;
+        case CAT_1:
+            cell->setCatStatus(CAT_2);
+            frame = "dog_status3_03.png";
+            eyes = ANIM_DOG_STATUS3_EYE;
+            break;
+        default:
+            openGreenLand(2);
+            cell->setCatStatus(CAT_0);
+            frame = "dog_status1_01.png";
+            eyes = ANIM_DOG_STATUS1_EYE;
+            break;
     }
     setFrame(cell->getCat(), frame);
     if (Sprite* eye = cell->getCatAnim()) {
@@ -290,7 +289,8 @@ void KernelGame::openGreenLand(int n) {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
             BoxContainer* cell = cellAt(r, c);
-            if (cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_CLOSED) candidates.push_back(cell);
+            if (cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_CLOSED)
+                candidates.push_back(cell);
         }
     }
     int total = static_cast<int>(candidates.size());

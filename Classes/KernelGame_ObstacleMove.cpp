@@ -87,11 +87,12 @@ void KernelGame::checkBombFruit() {
             // the fruit goes off: the round is lost whatever it stood at
             box->removeAllChildren();
             box->setLocalZOrder(nextZ());
-            box->runAction(Sequence::create(MyAnimation::getAnim(ANIM_BOMB_EXPLOSING_2), CallFuncN::create([](Node* node) {
-                                                node->removeAllChildren();
-                                                TopGame::win = false;
-                                                KernelGame::status = GAME_STATUS_RESULT_NEXT;
-                                            })));
+            box->runAction(
+                Sequence::create(MyAnimation::getAnim(ANIM_BOMB_EXPLOSING_2), CallFuncN::create([](Node* node) {
+                                     node->removeAllChildren();
+                                     TopGame::win = false;
+                                     KernelGame::status = GAME_STATUS_RESULT_NEXT;
+                                 })));
         }
     }
 }
@@ -177,15 +178,14 @@ void KernelGame::showSunBonusEffect() {
         playEffect("sun.mp3");
         Vec2 to = parent->convertToNodeSpace(convertToWorldSpace(b));
         flame->runAction(MyAnimation::getAnim(ANIM_SUN_FLAME_EF));
-        flame->runAction(Sequence::create(MoveTo::create(time, to), DelayTime::create(0.1f),
-                                          CallFuncN::create([self, r, c](Node* node) {
-                                              node->removeFromParent();
-                                              // the piece may have gone meanwhile
-                                              Box* piece = self->getItem(r, c);
-                                              if (!piece) return;
-                                              piece->runAction(Sequence::create(ScaleTo::create(0.1f, 1.8f),
-                                                                                ScaleTo::create(0.1f, 1.0f)));
-                                              piece->setBonus(piece->getBonus() + 1);
-                                          })));
+        flame->runAction(Sequence::create(
+            MoveTo::create(time, to), DelayTime::create(0.1f), CallFuncN::create([self, r, c](Node* node) {
+                node->removeFromParent();
+                // the piece may have gone meanwhile
+                Box* piece = self->getItem(r, c);
+                if (!piece) return;
+                piece->runAction(Sequence::create(ScaleTo::create(0.1f, 1.8f), ScaleTo::create(0.1f, 1.0f)));
+                piece->setBonus(piece->getBonus() + 1);
+            })));
     }
 }

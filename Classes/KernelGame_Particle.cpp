@@ -8,8 +8,7 @@
 
 using namespace engine;
 
-ParticleSystem* KernelGame::setupParticular(int type)
-{
+ParticleSystem* KernelGame::setupParticular(int type) {
     struct Tint {
         int type;
         const char* image;
@@ -21,12 +20,10 @@ ParticleSystem* KernelGame::setupParticular(int type)
     };
     Tint chosen{0, "level_star.png", {1, 1, 0, 1}};
     for (const Tint& t : tints) {
-        if (t.type == type)
-            chosen = t;
+        if (t.type == type) chosen = t;
     }
     ParticleSun* sun = ParticleSun::create();
-    if (!sun)
-        return nullptr;
+    if (!sun) return nullptr;
     // The pieces are sheet frames, not files: take the frame's region when the sheet holds it.
     if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(chosen.image))
         sun->setTextureWithRect(frame->getTexture(), frame->getRect());

@@ -48,8 +48,8 @@ void KernelGame::useAdd2Moves() {
                                        char text[16];
                                        std::snprintf(text, sizeof text, "%d", TopGame::m_moves);
                                        TopGame::lab_moves_times->setString(text);
-                                       TopGame::lab_moves_times->runAction(Sequence::create(
-                                           ScaleTo::create(0.2f, 3.0f), ScaleTo::create(0.2f, 1.0f)));
+                                       TopGame::lab_moves_times->runAction(
+                                           Sequence::create(ScaleTo::create(0.2f, 3.0f), ScaleTo::create(0.2f, 1.0f)));
                                    }
                                })));
 }

@@ -27,7 +27,8 @@ double fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
 void KernelGame::hintJump(Box* box) {
     if (!box) return;
     int mode = static_cast<int>(2 * random01());
-    Action* jump = Sequence::create(JumpBy::create(0.3f, Vec2(0, 0), 10, 2), MyAnimation::box_an(box->getBoxType(), mode));
+    Action* jump =
+        Sequence::create(JumpBy::create(0.3f, Vec2(0, 0), 10, 2), MyAnimation::box_an(box->getBoxType(), mode));
     jump->setTag(tags::kHintHopAction);
     box->runAction(jump);
 }

@@ -97,7 +97,8 @@ void KernelGame::fireColour(Box* box) {
     for (int r = 0; r < Row; ++r) {
         for (int c = 0; c < Col; ++c) {
             Box* target = boxAt(r, c);
-            if (!target || target == box || target->getBoxType() == BOX_TYPE_NULL || target->getBoxType() != t) continue;
+            if (!target || target == box || target->getBoxType() == BOX_TYPE_NULL || target->getBoxType() != t)
+                continue;
             BoxContainer* cell = cellAt(r, c);
             Sprite* bubble = Sprite::createWithSpriteFrameName("paopao.png");
             if (!bubble) bubble = Sprite::create();
@@ -119,8 +120,7 @@ void KernelGame::fireColour(Box* box) {
                     target->setClearUpgrade(true);
                 }
                 int effect = cell ? cell->getEffectType() : EFFECT_NONE;
-                if (isArmedLine(effect))
-                    chained->push_back(target);
+                if (isArmedLine(effect)) chained->push_back(target);
             }
             if (cell) cell->setActionType(BOX_ACTION_CLEAR);
         }
@@ -150,23 +150,20 @@ void KernelGame::doBoxEffects(Box* box) {
     std::vector<Ray> rays;
     const char* sound = nullptr;
     switch (cell->getEffectType()) {
-    case EFFECT_CROSS_ARMED:
-        rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}, {-180, Vec2(0, -1280)}, {180, Vec2(0, 1280)}};
-        sound = "lineorrowclear.mp3";
-        break;
-    case EFFECT_ROW_ARMED:
-        rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}};
-        sound = "lineorrowclear.mp3";
-        break;
-    case EFFECT_COL_ARMED:
-        rays = {{-180, Vec2(0, -1280)}, {0, Vec2(0, 1280)}};
-        sound = "lineorrowclear.mp3";
-        break;
-    case EFFECT_COLOR_ARMED:
-        sound = "colorfruit.mp3";
-        break;
-    default:
-        break;
+        case EFFECT_CROSS_ARMED:
+            rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}, {-180, Vec2(0, -1280)}, {180, Vec2(0, 1280)}};
+            sound = "lineorrowclear.mp3";
+            break;
+        case EFFECT_ROW_ARMED:
+            rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}};
+            sound = "lineorrowclear.mp3";
+            break;
+        case EFFECT_COL_ARMED:
+            rays = {{-180, Vec2(0, -1280)}, {0, Vec2(0, 1280)}};
+            sound = "lineorrowclear.mp3";
+            break;
+        case EFFECT_COLOR_ARMED: sound = "colorfruit.mp3"; break;
+        default: break;
     }
     Vec2 p = getPoint(box->getRow(), box->getCol());
     for (const Ray& ray : rays) {

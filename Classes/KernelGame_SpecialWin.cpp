@@ -25,8 +25,7 @@ void KernelGame::overClearBox() {
             BoxContainer* cell = cellAt(r, c);
             if (!box || !cell) continue;
             int t = box->getBoxType();
-            if (isPlainPiece(t) && box->getActionType() == BOX_ACTION_NONE &&
-                cell->getEffectType() == EFFECT_NONE)
+            if (isPlainPiece(t) && box->getActionType() == BOX_ACTION_NONE && cell->getEffectType() == EFFECT_NONE)
                 candidates.push_back(box);
         }
     }
@@ -46,8 +45,8 @@ void KernelGame::sweepStep(Box* piece, int kind) {
     // the flash leaves the moves label; without a display it starts on the board
     Node* label = TopGame::lab_moves_times;
     Node* parent = label && label->getParent() ? label->getParent() : this;
-    Sprite* flash = Sprite::createWithSpriteFrameName(kind == EFFECT_ROW_ARMED ? "game_flash_x_01.png"
-                                                                               : "game_flash_y_01.png");
+    Sprite* flash =
+        Sprite::createWithSpriteFrameName(kind == EFFECT_ROW_ARMED ? "game_flash_x_01.png" : "game_flash_y_01.png");
     if (!flash) flash = Sprite::create();
     flash->setPosition(parent == this ? box->getPosition() : label->getPosition());
     flash->setScale(0.1f);
@@ -55,25 +54,25 @@ void KernelGame::sweepStep(Box* piece, int kind) {
     playEffect("sun.mp3");
     Vec2 to = parent->convertToNodeSpace(convertToWorldSpace(box->getPosition()));
     RefPtr<KernelGame> self = this;
-    flash->runAction(Sequence::create(
-        Spawn::create(ScaleTo::create(0.2f, 1.0f), MoveTo::create(0.2f, to)), CallFunc::create([self, box, kind] {
-            BoxContainer* cell = self->getBoxContainer(box->getRow(), box->getCol());
-            if (!cell) return;
-            cell->effectsBox(kind, box->getBoxType());
-            if (Sprite* sp = cell->getEffect()) {
-                sp->setPosition(box->getPosition());
-                self->addChild(sp, 1);
-            }
-            box->setActionType(BOX_ACTION_CLEAR);
-        }),
-        Hide::create(), DelayTime::create(0.12f), CallFuncN::create([self](Node* node) {
-            node->removeFromParent();
-            if (TopGame::m_moves > 0) {
-                self->overClearBox();
-            } else {
-                self->clearEffectBoxWhenWin();
-            }
-        })));
+    flash->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.2f, 1.0f), MoveTo::create(0.2f, to)),
+                                      CallFunc::create([self, box, kind] {
+                                          BoxContainer* cell = self->getBoxContainer(box->getRow(), box->getCol());
+                                          if (!cell) return;
+                                          cell->effectsBox(kind, box->getBoxType());
+                                          if (Sprite* sp = cell->getEffect()) {
+                                              sp->setPosition(box->getPosition());
+                                              self->addChild(sp, 1);
+                                          }
+                                          box->setActionType(BOX_ACTION_CLEAR);
+                                      }),
+                                      Hide::create(), DelayTime::create(0.12f), CallFuncN::create([self](Node* node) {
+                                          node->removeFromParent();
+                                          if (TopGame::m_moves > 0) {
+                                              self->overClearBox();
+                                          } else {
+                                              self->clearEffectBoxWhenWin();
+                                          }
+                                      })));
 }
 
 void KernelGame::clearEffectBoxWhenWin() {
@@ -96,7 +95,8 @@ void KernelGame::clearEffectBoxWhenWin() {
             }
             clearEffectActionWhenFinish(box);
             RefPtr<KernelGame> self = this;
-            runAction(Sequence::create(DelayTime::create(0.25f), CallFunc::create([self] { self->clearEffectBoxWhenWin(); })));
+            runAction(Sequence::create(DelayTime::create(0.25f),
+                                       CallFunc::create([self] { self->clearEffectBoxWhenWin(); })));
             return;
         }
     }

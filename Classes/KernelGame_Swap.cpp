@@ -55,7 +55,8 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
         completion = CallFunc::create(
             [self, sr, sc, foundS, tr, tc, foundT] { self->onSwapStood(sr, sc, foundS, tr, tc, foundT); });
     }
-    t->runAction(Sequence::create(ScaleTo::create(0.05f, 0.5f), MoveTo::create(0.15f, sp), ScaleTo::create(0.05f, 1.f)));
+    t->runAction(
+        Sequence::create(ScaleTo::create(0.05f, 0.5f), MoveTo::create(0.15f, sp), ScaleTo::create(0.05f, 1.f)));
     s->runAction(Sequence::create(ScaleTo::create(0.05f, 1.5f), MoveTo::create(0.15f, tp), ScaleTo::create(0.05f, 1.f),
                                   completion));
     return true;
@@ -109,7 +110,8 @@ void KernelGame::onSwapStood(int sr, int sc, bool foundS, int tr, int tc, bool f
 
     BoxContainer* sCell = getBoxContainer(sr, sc);
     BoxContainer* tCell = getBoxContainer(tr, tc);
-    bool plainCell = (sCell && sCell->getEffectType() == EFFECT_NONE) || (tCell && tCell->getEffectType() == EFFECT_NONE);
+    bool plainCell =
+        (sCell && sCell->getEffectType() == EFFECT_NONE) || (tCell && tCell->getEffectType() == EFFECT_NONE);
     if (plainCell) {
         for (int r = 0; r < Row; ++r) {
             for (int c = 0; c < Col; ++c) {
@@ -125,7 +127,10 @@ void KernelGame::onSwapStood(int sr, int sc, bool foundS, int tr, int tc, bool f
     }
 
     bool hatched = false;
-    const struct { int r, c; bool found; } swapped[2] = {{sr, sc, foundS}, {tr, tc, foundT}};
+    const struct {
+        int r, c;
+        bool found;
+    } swapped[2] = {{sr, sc, foundS}, {tr, tc, foundT}};
     for (const auto& cell : swapped) {
         if (!cell.found) continue;
         Box* box = getItem(cell.r, cell.c);
@@ -144,10 +149,16 @@ void KernelGame::onSwapStood(int sr, int sc, bool foundS, int tr, int tc, bool f
 
     GameScene* scene = GameScene::getGameScene();
     switch (lrand48() % 4) {
-    case 1: if (scene) scene->showGirlAnimation(GIRL_NICTATION); break;
-    case 2: if (scene) scene->showGirlAnimation(GIRL_SHAKE); break;
-    case 3: if (scene) scene->showGirlAnimation(GIRL_HAIR); break;
-    default: break;
+        case 1:
+            if (scene) scene->showGirlAnimation(GIRL_NICTATION);
+            break;
+        case 2:
+            if (scene) scene->showGirlAnimation(GIRL_SHAKE);
+            break;
+        case 3:
+            if (scene) scene->showGirlAnimation(GIRL_HAIR);
+            break;
+        default: break;
     }
 }
 
@@ -184,7 +195,8 @@ void KernelGame::startHatch(Box* piece, bool chick, float delay, bool fromSwap) 
         if (!fromSwap) do_clear_status = 0;
         self->doClear(false, true);
     };
-    effect->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([self] { self->playEffect("chick.mp3"); }),
+    effect->runAction(Sequence::create(DelayTime::create(delay),
+                                       CallFunc::create([self] { self->playEffect("chick.mp3"); }),
                                        MyAnimation::getAnim(ANIM_PROP_NEST_EF), CallFunc::create(finish)));
 }
 
@@ -197,16 +209,15 @@ void KernelGame::setSpecialBox(Box* from, Box* to, int effectType) {
     fly->setScale(0.1f);
     RefPtr<KernelGame> self = this;
     RefPtr<Box> target = to;
-    fly->runAction(Sequence::create(
-        Spawn::create(ScaleTo::create(0.5f, 1.f), MoveTo::create(0.5f, to->getPosition())),
-        CallFuncN::create([self, target, effectType](Node* node) {
-            node->removeFromParent();
-            BoxContainer* cell = self->getBoxContainer(target->getRow(), target->getCol());
-            if (cell) {
-                cell->effectsBox(effectType, target->getBoxType());
-                cell->setEffectType(effectType);
-            }
-            target->setLocalZOrder(self->nextZ());
-            target->setActionType(BOX_ACTION_WAIT);
-        })));
+    fly->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.5f, 1.f), MoveTo::create(0.5f, to->getPosition())),
+                                    CallFuncN::create([self, target, effectType](Node* node) {
+                                        node->removeFromParent();
+                                        BoxContainer* cell = self->getBoxContainer(target->getRow(), target->getCol());
+                                        if (cell) {
+                                            cell->effectsBox(effectType, target->getBoxType());
+                                            cell->setEffectType(effectType);
+                                        }
+                                        target->setLocalZOrder(self->nextZ());
+                                        target->setActionType(BOX_ACTION_WAIT);
+                                    })));
 }

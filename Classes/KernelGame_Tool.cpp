@@ -83,13 +83,13 @@ std::vector<MapObject> mapObjects(TMXTiledMap* map) {
 
 void KernelGame::doTool(int tool, int row, int col) {
     switch (tool) {
-    case PROP_SHOVEL: useShovel(row, col); break;
-    case PROP_SCISSOR: useScissor(row, col); break;
-    case PROP_STAR: useStar(row, col); break;
-    case PROP_NEST: useNest(); break;
-    case PROP_KETTLE: useKettle(); break;
-    case PROP_BIRD: useBird(row, col); break;
-    default: break;
+        case PROP_SHOVEL: useShovel(row, col); break;
+        case PROP_SCISSOR: useScissor(row, col); break;
+        case PROP_STAR: useStar(row, col); break;
+        case PROP_NEST: useNest(); break;
+        case PROP_KETTLE: useKettle(); break;
+        case PROP_BIRD: useBird(row, col); break;
+        default: break;
     }
 }
 
@@ -149,7 +149,8 @@ void KernelGame::useScissor(int row, int col) {
             Box* box = boxAt(r, c);
             int t = box ? box->getBoxType() : 0;
             if (t == BOX_TYPE_DRAGON_FRUIT) continue;
-            bool cuts = isPlainColour(t) || t == BOX_TYPE_EGG || isSpoiledColour(t) || isBombFruit(t) || t == BOX_TYPE_STONE;
+            bool cuts =
+                isPlainColour(t) || t == BOX_TYPE_EGG || isSpoiledColour(t) || isBombFruit(t) || t == BOX_TYPE_STONE;
             if (cuts) markToolPiece(box);
             markToolCell(cellAt(r, c));
         }
@@ -191,7 +192,8 @@ void KernelGame::useStar(int row, int col) {
     stick->setPosition(p);
     addChild(stick, nextZ());
     RefPtr<KernelGame> self = this;
-    left->runAction(Sequence::create(DelayTime::create(0.3f), MyAnimation::getAnim(ANIM_PROP_STAR_RUN_EF), RemoveSelf::create()));
+    left->runAction(
+        Sequence::create(DelayTime::create(0.3f), MyAnimation::getAnim(ANIM_PROP_STAR_RUN_EF), RemoveSelf::create()));
     right->runAction(Sequence::create(DelayTime::create(0.3f), MyAnimation::getAnim(ANIM_PROP_STAR_RUN_EF),
                                       CallFuncN::create([self](Node* node) {
                                           node->removeFromParent();
@@ -434,11 +436,11 @@ void KernelGame::setBoxZorder(int code, int, int) {
     Vec2 start = scene->convertToNodeSpace(convertToWorldSpace(getPoint(fingerRow, fingerCol) + Vec2(38, -38)));
     Vec2 offset;
     switch (direction) {
-    case 1: offset = Vec2(0, 100); break;
-    case 2: offset = Vec2(0, -100); break;
-    case 3: offset = Vec2(-100, 0); break;
-    case 4: offset = Vec2(100, 0); break;
-    default: break;
+        case 1: offset = Vec2(0, 100); break;
+        case 2: offset = Vec2(0, -100); break;
+        case 3: offset = Vec2(-100, 0); break;
+        case 4: offset = Vec2(100, 0); break;
+        default: break;
     }
     Sprite* finger = Sprite::createWithSpriteFrameName("finger.png");
     if (!finger) finger = Sprite::create();

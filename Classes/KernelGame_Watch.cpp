@@ -100,54 +100,54 @@ void KernelGame::selectToolBox(int row, int col, int tool) {
         return b && b->getBoxType() != BOX_TYPE_NULL;
     };
     switch (tool) {
-    case PROP_SHOVEL:
-    case PROP_SCISSOR:
-    case PROP_BIRD:
-        if (box == m_last_select_box.get()) return;
-        clearSelectedBox();
-        m_last_select_box = box;
-        if (tool == PROP_SHOVEL) {
-            highlight(row, col);
-        } else if (tool == PROP_SCISSOR) {
-            for (int r = row - 1; r <= row + 1; ++r)
-                for (int c = col - 1; c <= col + 1; ++c)
-                    if (inBoard(r, c) && real(r, c)) highlight(r, c);
-        } else {
+        case PROP_SHOVEL:
+        case PROP_SCISSOR:
+        case PROP_BIRD:
+            if (box == m_last_select_box.get()) return;
+            clearSelectedBox();
+            m_last_select_box = box;
+            if (tool == PROP_SHOVEL) {
+                highlight(row, col);
+            } else if (tool == PROP_SCISSOR) {
+                for (int r = row - 1; r <= row + 1; ++r)
+                    for (int c = col - 1; c <= col + 1; ++c)
+                        if (inBoard(r, c) && real(r, c)) highlight(r, c);
+            } else {
+                for (int c = 0; c < Col; ++c)
+                    if (real(row, c)) highlight(row, c);
+                for (int r = 0; r < Row; ++r)
+                    if (real(r, col)) highlight(r, col);
+            }
+            break;
+        case PROP_STAR:
+            if (m_last_select_box && m_last_select_box->getRow() == row) return;
+            clearSelectedBox();
+            m_last_select_box = box;
             for (int c = 0; c < Col; ++c)
                 if (real(row, c)) highlight(row, c);
+            break;
+        case PROP_KETTLE:
+            if (m_last_select_box) return;
+            clearSelectedBox();
+            m_last_select_box = box;
             for (int r = 0; r < Row; ++r)
-                if (real(r, col)) highlight(r, col);
-        }
-        break;
-    case PROP_STAR:
-        if (m_last_select_box && m_last_select_box->getRow() == row) return;
-        clearSelectedBox();
-        m_last_select_box = box;
-        for (int c = 0; c < Col; ++c)
-            if (real(row, c)) highlight(row, c);
-        break;
-    case PROP_KETTLE:
-        if (m_last_select_box) return;
-        clearSelectedBox();
-        m_last_select_box = box;
-        for (int r = 0; r < Row; ++r)
-            for (int c = 0; c < Col; ++c) {
-                BoxContainer* other = getBoxContainer(r, c);
-                if (other && other->getSunFlower()) highlight(r, c);
-            }
-        break;
-    case PROP_NEST:
-        if (m_last_select_box) return;
-        clearSelectedBox();
-        m_last_select_box = box;
-        for (int r = 0; r < Row; ++r)
-            for (int c = 0; c < Col; ++c) {
-                Box* b = getItem(r, c);
-                if (b && (b->getBoxType() == BOX_TYPE_EGG || b->getBoxType() == BOX_TYPE_BROKEN_EGG)) highlight(r, c);
-            }
-        break;
-    default:
-        break;
+                for (int c = 0; c < Col; ++c) {
+                    BoxContainer* other = getBoxContainer(r, c);
+                    if (other && other->getSunFlower()) highlight(r, c);
+                }
+            break;
+        case PROP_NEST:
+            if (m_last_select_box) return;
+            clearSelectedBox();
+            m_last_select_box = box;
+            for (int r = 0; r < Row; ++r)
+                for (int c = 0; c < Col; ++c) {
+                    Box* b = getItem(r, c);
+                    if (b && (b->getBoxType() == BOX_TYPE_EGG || b->getBoxType() == BOX_TYPE_BROKEN_EGG))
+                        highlight(r, c);
+                }
+            break;
+        default: break;
     }
 }
 

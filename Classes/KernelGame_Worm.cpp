@@ -74,9 +74,9 @@ void KernelGame::HandleMoveSingleWorm(BoxContainer* cell) {
     worm->setLocalZOrder(nextZ());
     RefPtr<KernelGame> self = this;
     Sprite* moved = worm.get();
-    worm->runAction(Sequence::create(MoveTo::create(0.2f, getPoint(tr, tc)), CallFunc::create([self, tr, tc, row, col, moved] {
-                                         self->wormArrived(tr, tc, row, col, moved);
-                                     })));
+    worm->runAction(Sequence::create(
+        MoveTo::create(0.2f, getPoint(tr, tc)),
+        CallFunc::create([self, tr, tc, row, col, moved] { self->wormArrived(tr, tc, row, col, moved); })));
 }
 
 void KernelGame::wormArrived(int tr, int tc, int wr, int wc, Sprite* movedSprite) {
@@ -102,9 +102,9 @@ void KernelGame::wormArrived(int tr, int tc, int wr, int wc, Sprite* movedSprite
         }
     }
     RefPtr<KernelGame> self = this;
-    Action* meal = eating->runAction(Sequence::create(MyAnimation::getAnim(ANIM_WORM_EAT), CallFuncN::create([self, tr, tc](Node* node) {
-                                           self->wormAte(tr, tc, static_cast<Sprite*>(node));
-                                       })));
+    Action* meal = eating->runAction(Sequence::create(
+        MyAnimation::getAnim(ANIM_WORM_EAT),
+        CallFuncN::create([self, tr, tc](Node* node) { self->wormAte(tr, tc, static_cast<Sprite*>(node)); })));
     if (meal) meal->setTag(kWormMealTag);
 }
 

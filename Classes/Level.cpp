@@ -45,8 +45,7 @@ bool leadingNumber(const std::string& text, int* out) {
 
 // Splits "a:b,c:d" into (code, value) pairs; empty items between commas are skipped.
 // At most `limit` items are kept; the rest are dropped with a log line.
-int parseList(const std::string& text, int limit, std::vector<std::pair<int, int>>& out, const char* what,
-              int level) {
+int parseList(const std::string& text, int limit, std::vector<std::pair<int, int>>& out, const char* what, int level) {
     size_t start = 0;
     int dropped = 0;
     while (start <= text.size()) {
@@ -145,7 +144,8 @@ Level** Level::getLevels() {
     std::string why;
     if (!json::parseBounded(doc, json, why) || !doc.IsObject()) {
         if (!path.empty())
-            log("Level: the level table \"%s\" does not parse: %s", path.c_str(), why.empty() ? "not an object" : why.c_str());
+            log("Level: the level table \"%s\" does not parse: %s", path.c_str(),
+                why.empty() ? "not an object" : why.c_str());
         return s_levels;
     }
     for (int n = 0; n < kLevels; ++n) {

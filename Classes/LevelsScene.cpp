@@ -45,8 +45,7 @@ const char* const kCurrentLevelKey = "SD_CURR_LEVEL_1.0";
 
 // The map's stars are drawn at 0.2 of a 120-unit star; the shared star frame is
 // smaller, so its scales are taken relative to that size.
-float starScale(float s)
-{
+float starScale(float s) {
     SpriteFrame* star = SpriteFrameCache::getInstance()->getSpriteFrameByName("level_star.png");
     float width = star ? star->getOriginalSize().width : 0;
     return width > 0 ? s * 120.0f / width : s;
@@ -57,98 +56,79 @@ struct CloudPlace {
 };
 // Each island's seven clouds: where they stand joined (island high up) and parted (in front).
 const CloudPlace kCloudPlaces[LevelsScene::kCloudsPerIsland] = {
-    {{1, 0.5f}, {1000, 700}, {50, 700}},   {{0, 0.5f}, {280, 680}, {1230, 680}}, {{1, 0.5f}, {940, 400}, {50, 400}},
+    {{1, 0.5f}, {1000, 700}, {50, 700}},  {{0, 0.5f}, {280, 680}, {1230, 680}}, {{1, 0.5f}, {940, 400}, {50, 400}},
     {{0, 0.5f}, {340, 400}, {1230, 400}}, {{1, 0.5f}, {800, 200}, {800, 200}},  {{0, 0.5f}, {0, 0}, {0, 0}},
     {{1, 0.5f}, {0, 0}, {0, 0}},
 };
 
-int storedStars(int level)
-{
+int storedStars(int level) {
     char key[40];
     std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", level);
     return StageFileUtils::getIntegerDataFromSD(key, 0);
 }
 
 // A picture sprite, or an empty one (logged) so the map still stands without it.
-Sprite* pictureSprite(const char* file)
-{
-    if (Sprite* s = Sprite::create(file))
-        return s;
+Sprite* pictureSprite(const char* file) {
+    if (Sprite* s = Sprite::create(file)) return s;
     log("LevelsScene: no picture '%s'", file);
     return Sprite::create();
 }
 
-Sprite* frameSprite(const char* frame)
-{
-    if (Sprite* s = Sprite::createWithSpriteFrameName(frame))
-        return s;
+Sprite* frameSprite(const char* frame) {
+    if (Sprite* s = Sprite::createWithSpriteFrameName(frame)) return s;
     log("LevelsScene: no sprite frame '%s'", frame);
     return Sprite::create();
 }
 
-void showFrame(Node* node, const char* frame)
-{
+void showFrame(Node* node, const char* frame) {
     auto* sprite = dynamic_cast<Sprite*>(node);
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-    if (sprite && f)
-        sprite->setSpriteFrame(f);
+    if (sprite && f) sprite->setSpriteFrame(f);
 }
 
-Level* levelRow(int level)
-{
+Level* levelRow(int level) {
     Level** levels = Level::getLevels();
-    if (!levels || level < 1 || level > Level::kLevels)
-        return nullptr;
+    if (!levels || level < 1 || level > Level::kLevels) return nullptr;
     return levels[level - 1];
 }
 
 // Height of a point `d` above `y0` (the first island) on the tilted carousel: below the
 // front row it rises straight, beyond it foreshortened by the tilt's cosine `c`.
-float carouselY(float y0, float d, float front, float c)
-{
-    if (y0 >= front)
-        return y0 + c * d;
-    if (y0 + d <= front)
-        return y0 + d;
+float carouselY(float y0, float d, float front, float c) {
+    if (y0 >= front) return y0 + c * d;
+    if (y0 + d <= front) return y0 + d;
     return front + c * (y0 + d - front);
 }
 
 }  // namespace
 
-Scene* LevelsScene::createScene()
-{
+Scene* LevelsScene::createScene() {
     Scene* scene = Scene::create();
-    if (LevelsScene* layer = LevelsScene::create())
-        scene->addChild(layer);
+    if (LevelsScene* layer = LevelsScene::create()) scene->addChild(layer);
     return scene;
 }
 
 LevelsScene::LevelsScene() { m_step_sound = 0; }
 
-LevelsScene::~LevelsScene()
-{
+LevelsScene::~LevelsScene() {
     stopWalkSound();
     // a map left while the wheel turned or its prize showed still pays that prize
     settleWheelPrize();
 }
 
-int LevelsScene::shownCurrentLevel()
-{
+int LevelsScene::shownCurrentLevel() {
     // a finished game has 101 stored (kept: players' files hold it); the map shows level 100
     return std::min(Level::kLevels, std::max(1, StageFileUtils::getIntegerDataFromSD(kCurrentLevelKey, 1)));
 }
 
 int LevelsScene::shownClickLevel() { return std::min(Level::kLevels, std::max(1, UserInfo::getClickLevel())); }
 
-bool LevelsScene::init()
-{
-    if (!Layer::init())
-        return false;
+bool LevelsScene::init() {
+    if (!Layer::init()) return false;
     setName("LevelsScene");
     m_cur_island = -1;
     MyJniHelper::hideAd();
-    if (KernelGame::music_on)
-        Audio::getInstance()->playBackgroundMusic("bg.mp3", true);
+    if (KernelGame::music_on) Audio::getInstance()->playBackgroundMusic("bg.mp3", true);
     m_visible_size = Director::getInstance()->getVisibleSize();
     m_visible_origin = Director::getInstance()->getVisibleOrigin();
 
@@ -223,8 +203,7 @@ bool LevelsScene::init()
     return true;
 }
 
-void LevelsScene::setupLevelButtons()
-{
+void LevelsScene::setupLevelButtons() {
     m_cur = shownCurrentLevel();
     m_click = shownClickLevel();
     int z = 1;
@@ -265,13 +244,11 @@ void LevelsScene::setupLevelButtons()
         }
         button->setScale(0.1f);
         button->runAction(ScaleTo::create(0.5f, 1.3f));
-        if (i < m_cur)
-            m_marker_button = button;
+        if (i < m_cur) m_marker_button = button;
     }
 }
 
-Sprite* LevelsScene::addStar(Node* button, int k, int z)
-{
+Sprite* LevelsScene::addStar(Node* button, int k, int z) {
     static const Vec2 offsets[3] = {{-25, -8}, {0, -20}, {25, -8}};
     static const float turns[3] = {30, 0, -30};
     Sprite* star = frameSprite("level_star.png");
@@ -283,18 +260,15 @@ Sprite* LevelsScene::addStar(Node* button, int k, int z)
     return star;
 }
 
-void LevelsScene::makeGlow(Node* island, const Vec2& at)
-{
+void LevelsScene::makeGlow(Node* island, const Vec2& at) {
     Sprite* glow = Sprite::create();
     glow->setPosition(at);
     island->addChild(glow, 0);
     glow->runAction(MyAnimation::getAnim(ANIM_LEVEL_TIP));
 }
 
-void LevelsScene::setupMarker()
-{
-    if (!m_marker_button)
-        return;
+void LevelsScene::setupMarker() {
+    if (!m_marker_button) return;
     int mi = (m_cur - 1) / 20;
     Node* island = m_islands[mi];
     Node* button = m_marker_button;
@@ -318,8 +292,7 @@ void LevelsScene::setupMarker()
         bounce();
         island->addChild(marker, 100);
         makeGlow(island, button->getPosition());
-        if (caseA)
-            showFrame(button, m_cur == 5 ? "level_map_5btn2.png" : "level_map_btn2.png");
+        if (caseA) showFrame(button, m_cur == 5 ? "level_map_5btn2.png" : "level_map_btn2.png");
         return;
     }
 
@@ -345,8 +318,7 @@ void LevelsScene::setupMarker()
         }
     });
     auto startSteps = CallFunc::create([this] {
-        if (!KernelGame::sound_on)
-            return;
+        if (!KernelGame::sound_on) return;
         m_step_sound = Audio::getInstance()->playEffect("level_step.mp3", true);
         m_walk_sound = m_step_sound;
     });
@@ -368,12 +340,11 @@ void LevelsScene::setupMarker()
                                           CallFunc::create([this, island, at] { makeGlow(island, at); }), nullptr));
         DialogKit::playEffect("level_light.mp3");
     });
-    marker->runAction(Sequence::create(showStars, DelayTime::create(1.1f), startSteps,
-                                       MoveTo::create(0.9f, target), arrive, nullptr));
+    marker->runAction(Sequence::create(showStars, DelayTime::create(1.1f), startSteps, MoveTo::create(0.9f, target),
+                                       arrive, nullptr));
 }
 
-void LevelsScene::stopWalkSound()
-{
+void LevelsScene::stopWalkSound() {
     // Stopped whatever the sound switch says now: it may have been turned off during the walk.
     if (m_walk_sound) {
         Audio::getInstance()->stopEffect(m_walk_sound);
@@ -381,14 +352,12 @@ void LevelsScene::stopWalkSound()
     }
 }
 
-void LevelsScene::onExit()
-{
+void LevelsScene::onExit() {
     stopWalkSound();
     Layer::onExit();
 }
 
-void LevelsScene::setupBgRunningCloud()
-{
+void LevelsScene::setupBgRunningCloud() {
     struct Drift {
         const char* picture;
         Vec2 start;
@@ -406,15 +375,14 @@ void LevelsScene::setupBgRunningCloud()
         cloud->setPosition(d.start);
         addChild(cloud, 1);
         Vec2 p = d.start;
-        cloud->runAction(RepeatForever::create(Sequence::create(
-            MoveTo::create((1100 - p.x) / d.speed, Vec2(1100, p.y)),
-            CallFunc::create([cloud] { cloud->setPositionX(-300); }), MoveTo::create((p.x + 300) / d.speed, p),
-            nullptr)));
+        cloud->runAction(
+            RepeatForever::create(Sequence::create(MoveTo::create((1100 - p.x) / d.speed, Vec2(1100, p.y)),
+                                                   CallFunc::create([cloud] { cloud->setPositionX(-300); }),
+                                                   MoveTo::create((p.x + 300) / d.speed, p), nullptr)));
     }
 }
 
-void LevelsScene::updateFly(float)
-{
+void LevelsScene::updateFly(float) {
     float r1 = random01();
     float r2 = random01();
     float r3 = random01();
@@ -427,8 +395,7 @@ void LevelsScene::updateFly(float)
     bird->runAction(Sequence::create(MoveBy::create(5.5f, Vec2(-900, 0)), RemoveSelf::create(), nullptr));
 }
 
-void LevelsScene::update(float dt)
-{
+void LevelsScene::update(float dt) {
     refreshHud();
     if (m_pending_move.y != 0) {
         float step = m_pending_move.y > 0 ? 3000 * dt : -3000 * dt;
@@ -446,69 +413,57 @@ void LevelsScene::update(float dt)
     restrictMapPosition();
 }
 
-void LevelsScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*)
-{
+void LevelsScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     log("#########touch count:%d", static_cast<int>(touches.size()));
-    if (touches.size() == 1)
-        begin_pos = touches[0]->getLocation();
+    if (touches.size() == 1) begin_pos = touches[0]->getLocation();
 }
 
-void LevelsScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*)
-{
-    if (touches.size() != 1 || m_cur_island < 0)
-        return;
+void LevelsScene::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
+    if (touches.size() != 1 || m_cur_island < 0) return;
     Touch* t = touches[0];
-    if (std::fabs(t->getLocation().y - begin_pos.y) > 300)
-        return;
+    if (std::fabs(t->getLocation().y - begin_pos.y) > 300) return;
     Node* island = m_islands[m_cur_island];
     island->setPosition(island->getPosition() + t->getDelta());
 }
 
-void LevelsScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*)
-{
-    if (m_unlock_win || touches.empty())
-        return;
+void LevelsScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+    if (m_unlock_win || touches.empty()) return;
     Touch* t = touches[0];
     Vec2 at = t->getLocation();
     if (std::fabs(at.y - t->getStartLocation().y) <= 2) {
         tapLevel(at);
         return;
     }
-    if (m_cur_island < 0)
-        return;
+    if (m_cur_island < 0) return;
     Node* island = m_islands[m_cur_island];
     float dy = at.y - begin_pos.y;
     if (dy > 120 || dy < -120) {
         int step = dy > 0 ? -1 : 1;
-        island->runAction(Sequence::create(ScaleTo::create(0.1f, 1.0f), CallFunc::create([this, island, step] {
-                                               moveToFront(m_cur_island + step);
-                                               // Past either end nothing travels: the dragged island
-                                               // would stay where the finger left it.
-                                               if (m_pending_move.y == 0)
-                                                   island->runAction(MoveTo::create(
-                                                       0.2f, Vec2(island->getPositionX(),
-                                                                  static_cast<float>(m_front_y))));
-                                           }),
-                                           nullptr));
+        island->runAction(
+            Sequence::create(ScaleTo::create(0.1f, 1.0f), CallFunc::create([this, island, step] {
+                                 moveToFront(m_cur_island + step);
+                                 // Past either end nothing travels: the dragged island
+                                 // would stay where the finger left it.
+                                 if (m_pending_move.y == 0)
+                                     island->runAction(MoveTo::create(
+                                         0.2f, Vec2(island->getPositionX(), static_cast<float>(m_front_y))));
+                             }),
+                             nullptr));
     } else {
         island->runAction(MoveTo::create(0.2f, Vec2(island->getPositionX(), static_cast<float>(m_front_y))));
     }
 }
 
-void LevelsScene::tapLevel(const Vec2& location)
-{
-    if (m_cur_island < 0 || m_cur_island > 4 || m_leaving)
-        return;
+void LevelsScene::tapLevel(const Vec2& location) {
+    if (m_cur_island < 0 || m_cur_island > 4 || m_leaving) return;
     for (int i = 20 * m_cur_island; i < 20 * m_cur_island + 20; ++i) {
         Level* row = levelRow(i + 1);
-        if (!row || !row->button)
-            continue;
+        if (!row || !row->button) continue;
         Vec2 p = m_islands[i / 20]->convertToNodeSpace(location);
         Rect box = row->button->getBoundingBox();
         box.origin = box.origin - Vec2(20, 20);
         box.size = Size(box.size.width + 40, box.size.height + 40);
-        if (!box.containsPoint(p))
-            continue;
+        if (!box.containsPoint(p)) continue;
         if (i < shownCurrentLevel() && fillRoundState(i + 1)) {
             m_leaving = true;
             Director::getInstance()->replaceScene(TipScene::createScene());
@@ -519,13 +474,10 @@ void LevelsScene::tapLevel(const Vec2& location)
     }
 }
 
-void LevelsScene::startLevel(int level)
-{
-    if (m_leaving || level - 1 >= shownCurrentLevel())
-        return;
+void LevelsScene::startLevel(int level) {
+    if (m_leaving || level - 1 >= shownCurrentLevel()) return;
     int lastPlayed = TopGame::m_last_play_level;
-    if (!fillRoundState(level))
-        return;
+    if (!fillRoundState(level)) return;
     TopGame::m_battle = false;
     TopGame::m_last_play_level = lastPlayed;
     m_leaving = true;
@@ -533,8 +485,7 @@ void LevelsScene::startLevel(int level)
     StageFileUtils::saveIntegerDataToSD("MAP_Y", static_cast<int>(m_map_node->getPositionY()));
 }
 
-void LevelsScene::onKeyReleased(EventKeyboard::KeyCode code, Event*)
-{
+void LevelsScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     int key = static_cast<int>(code);
     log("############################################:%d", key);
     if ((key == 6 || key == 7) && !m_leaving) {
@@ -546,8 +497,7 @@ void LevelsScene::onKeyReleased(EventKeyboard::KeyCode code, Event*)
 
 // ---- the carousel ----
 
-void LevelsScene::adjustIslandPosition()
-{
+void LevelsScene::adjustIslandPosition() {
     float y0 = m_islands[0]->getPositionY();
     float c = std::cos(m_tilt);
     float front = static_cast<float>(m_front_y);
@@ -570,15 +520,13 @@ void LevelsScene::adjustIslandPosition()
     updateMapBgPos();
 }
 
-void LevelsScene::updateMapBgPos()
-{
+void LevelsScene::updateMapBgPos() {
     float low = static_cast<float>(m_front_y - 4 * m_island_space);
     float t = (m_islands[0]->getPositionY() - low) / (4 * m_island_space);
     m_map_bg->setPosition(Vec2(0, -2560 * (1 - t)));
 }
 
-void LevelsScene::updateScale()
-{
+void LevelsScene::updateScale() {
     float c = std::cos(m_tilt);
     for (int i = 0; i < kIslands; ++i) {
         Node* island = m_islands[i];
@@ -589,59 +537,48 @@ void LevelsScene::updateScale()
         }
         island->runAction(FadeIn::create(0.2f));
         float u = static_cast<float>(1 - 0.9 * (y - m_front_y) / (5.0 * m_island_space * c));
-        if (u <= 0)
-            u = 0.0001f;
+        if (u <= 0) u = 0.0001f;
         float s = m_max_scale * u * u;
-        if (i != m_cur_island)
-            island->setScale(std::min(s, m_max_scale));
+        if (i != m_cur_island) island->setScale(std::min(s, m_max_scale));
     }
 }
 
-void LevelsScene::moveIsland(float distance)
-{
+void LevelsScene::moveIsland(float distance) {
     float y0 = m_islands[0]->getPositionY();
     float c = std::cos(m_tilt);
     float front = static_cast<float>(m_front_y);
     m_islands[0]->setPositionY(carouselY(y0, distance, front, c));
 }
 
-void LevelsScene::moveToFront(int island)
-{
+void LevelsScene::moveToFront(int island) {
     island = std::min(4, std::max(0, island));
     m_pending_move = Vec2(0, (m_front_y - island * m_island_space) - m_islands[0]->getPositionY());
 }
 
-void LevelsScene::enlargeCurrentIsland()
-{
+void LevelsScene::enlargeCurrentIsland() {
     for (int i = 0; i < 5; ++i) {
         float y = m_islands[i]->getPositionY();
         if (y >= m_front_y - 300) {
-            if (y > m_front_y + 2)
-                moveToFront(i);
-            else
-                enlargeIsland(i);
+            if (y > m_front_y + 2) moveToFront(i);
+            else enlargeIsland(i);
             return;
         }
     }
 }
 
-void LevelsScene::enlargeIsland(int island)
-{
+void LevelsScene::enlargeIsland(int island) {
     m_cur_island = island;
     float s = VisibleRect::getScale();
     m_islands[island]->runAction(Sequence::create(ScaleTo::create(0.2f, s * 1.1f), ScaleTo::create(0.1f, s), nullptr));
 }
 
-void LevelsScene::restrictMapPosition()
-{
+void LevelsScene::restrictMapPosition() {
     if (m_cur_island >= 0 && m_cur_island < kIslands) {
         Node* island = m_islands[m_cur_island];
         float w = island->getScaleX() * island->getContentSize().width - 100;
         float x = island->getPositionX();
-        if (x - w / 2 > 0)
-            island->setPositionX(w / 2);
-        else if (x < m_visible_size.width - w / 2)
-            island->setPositionX(m_visible_size.width - w / 2);
+        if (x - w / 2 > 0) island->setPositionX(w / 2);
+        else if (x < m_visible_size.width - w / 2) island->setPositionX(m_visible_size.width - w / 2);
     }
     float y0 = m_islands[0]->getPositionY();
     float low = static_cast<float>(m_front_y - 4 * m_island_space);
@@ -654,8 +591,7 @@ void LevelsScene::restrictMapPosition()
     }
 }
 
-void LevelsScene::locateAtLevel(int level)
-{
+void LevelsScene::locateAtLevel(int level) {
     level = std::min(Level::kLevels, std::max(1, level));
     int k = (level - 1) / 20;
     m_islands[0]->setPosition(Vec2(m_visible_size.width / 2, static_cast<float>(m_front_y - k * m_island_space)));
@@ -663,15 +599,12 @@ void LevelsScene::locateAtLevel(int level)
     updateScale();
     float s = VisibleRect::getScale();
     m_islands[k]->setScale(s);
-    if (Level* row = levelRow(level))
-        m_islands[k]->setPositionX(m_islands[k]->getPositionX() - (row->pos.x - 640));
+    if (Level* row = levelRow(level)) m_islands[k]->setPositionX(m_islands[k]->getPositionX() - (row->pos.x - 640));
     restrictMapPosition();
     m_cur_island = k;
     m_islands[k]->runAction(Sequence::create(ScaleTo::create(0.2f, s * 1.1f), ScaleTo::create(0.1f, s), nullptr));
 }
 
-void LevelsScene::stopIslandMoving()
-{
-    for (Node* island : m_islands)
-        island->stopAllActions();
+void LevelsScene::stopIslandMoving() {
+    for (Node* island : m_islands) island->stopAllActions();
 }

@@ -58,8 +58,7 @@ void bind(Node* node, std::function<void(Ref*)> handler) {
 }
 
 // The panel's music or sound overlay and label for a switch state.
-void showSwitch(Node* root, const char* overlay, const char* label, bool on, const char* onText,
-                const char* offText) {
+void showSwitch(Node* root, const char* overlay, const char* label, bool on, const char* onText, const char* offText) {
     Node* panel = root ? Utils::seekNodeByName(root, "map_setting_bg") : nullptr;
     Node* close = panel ? Utils::seekNodeByName(panel, overlay) : nullptr;
     Node* text = panel ? Utils::seekNodeByName(panel, label) : nullptr;
@@ -332,12 +331,10 @@ void LevelsScene::setupSettingWin() {
         return item;
     };
     // Google+ and Twitter are made but never shown: they sit in no menu.
-    RefPtr<MenuItemSprite> google =
-        social("ui_small1/btn_g_01.png", "ui_small1/btn_g_02.png", W / 2 - 150,
-               [this](Ref* sender) { menuClickGooglePlus(sender); });
-    RefPtr<MenuItemSprite> twitter =
-        social("ui_small1/btn_t_01.png", "ui_small1/btn_t_02.png", W / 2 + 150,
-               [this](Ref* sender) { menuClickTwitter(sender); });
+    RefPtr<MenuItemSprite> google = social("ui_small1/btn_g_01.png", "ui_small1/btn_g_02.png", W / 2 - 150,
+                                           [this](Ref* sender) { menuClickGooglePlus(sender); });
+    RefPtr<MenuItemSprite> twitter = social("ui_small1/btn_t_01.png", "ui_small1/btn_t_02.png", W / 2 + 150,
+                                            [this](Ref* sender) { menuClickTwitter(sender); });
     if (MenuItemSprite* facebook = social("ui_small1/btn_f_01.png", "ui_small1/btn_f_02.png", W / 2,
                                           [this](Ref* sender) { menuClickFacebook(sender); })) {
         Menu* menu = Menu::create(facebook);

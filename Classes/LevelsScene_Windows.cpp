@@ -226,8 +226,8 @@ void LevelsScene::showCorona() {
     if (cost) cost->setVisible(!free);
     if (freeButton) freeButton->setVisible(free);
     if (Node* light = windowNode(root, "corona.csb", "corona_light"))
-        light->runAction(RepeatForever::create(
-            Sequence::create(RotateBy::create(0.0001f, 10), DelayTime::create(0.05f), nullptr)));
+        light->runAction(
+            RepeatForever::create(Sequence::create(RotateBy::create(0.0001f, 10), DelayTime::create(0.05f), nullptr)));
     setCoins(windowNode(root, "corona.csb", "lab_coins"));
 
     std::vector<std::string> names;
@@ -507,7 +507,8 @@ void LevelsScene::menuCancelUnlockCallback(Ref*) {
 void LevelsScene::disapperUnlock() {
     if (!m_unlock_win || m_unlock_closing) return;
     m_unlock_closing = true;
-    m_unlock_win->runAction(Sequence::create(MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f), CallFunc::create([this]() {
+    m_unlock_win->runAction(Sequence::create(MyAnimation::getAction(ACTION_POPUP_CLOSE, 1.0f),
+                                             CallFunc::create([this]() {
                                                  if (m_unlock_win) m_unlock_win->removeFromParent();
                                                  if (m_unlock_mask) m_unlock_mask->removeFromParent();
                                                  // the figure leaves with its window
@@ -532,7 +533,8 @@ void LevelsScene::UnlockLevel() {
         hammer->setRotation(90);
         hammer->setPosition(p + Vec2(hammer->getContentSize().width, 0));
         m_map_node->addChild(hammer);
-        hammer->runAction(Sequence::create(DelayTime::create(1), RotateTo::create(0.3f, 0), RemoveSelf::create(), nullptr));
+        hammer->runAction(
+            Sequence::create(DelayTime::create(1), RotateTo::create(0.3f, 0), RemoveSelf::create(), nullptr));
     }
     m_unlock_btn->runAction(Sequence::create(DelayTime::create(1.3f), MyAnimation::getAnim(ANIM_STONE),
                                              CallFunc::create([this]() {

@@ -36,32 +36,24 @@ namespace {
 MenuItemSprite* btn_music = nullptr;
 MenuItemSprite* btn_sound = nullptr;
 
-void showSwitch(MenuItemSprite* item, bool on)
-{
-    if (!item)
-        return;
-    if (Node* normal = item->getNormalImage())
-        normal->setVisible(on);
-    if (Node* selected = item->getSelectedImage())
-        selected->setVisible(!on);
+void showSwitch(MenuItemSprite* item, bool on) {
+    if (!item) return;
+    if (Node* normal = item->getNormalImage()) normal->setVisible(on);
+    if (Node* selected = item->getSelectedImage()) selected->setVisible(!on);
 }
 
 }  // namespace
 
-Scene* MainScene::createScene()
-{
+Scene* MainScene::createScene() {
     Scene* scene = Scene::create();
-    if (MainScene* layer = MainScene::create())
-        scene->addChild(layer);
+    if (MainScene* layer = MainScene::create()) scene->addChild(layer);
     return scene;
 }
 
 MainScene::~MainScene() {}
 
-bool MainScene::init()
-{
-    if (!Layer::init())
-        return false;
+bool MainScene::init() {
+    if (!Layer::init()) return false;
     setName("MainScene");
     m_visible_size = Director::getInstance()->getVisibleSize();
     m_visible_origin = Director::getInstance()->getVisibleOrigin();
@@ -75,10 +67,8 @@ bool MainScene::init()
     }
 
     runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([] {
-                                   if (MainScene::do_exit)
-                                       AppDelegate::endApplication();
-                                   else
-                                       Director::getInstance()->replaceScene(LevelsScene::createScene());
+                                   if (MainScene::do_exit) AppDelegate::endApplication();
+                                   else Director::getInstance()->replaceScene(LevelsScene::createScene());
                                }),
                                nullptr));
     return true;
@@ -86,84 +76,66 @@ bool MainScene::init()
 
 void MainScene::update(float) {}
 
-void MainScene::click()
-{
-    DialogKit::playClick();
-}
+void MainScene::click() { DialogKit::playClick(); }
 
-void MainScene::menuPlayCallback(Ref*)
-{
-    if (m_daily_win)
-        return;
+void MainScene::menuPlayCallback(Ref*) {
+    if (m_daily_win) return;
     click();
 }
 
-void MainScene::menuMoreCallback(Ref*)
-{
+void MainScene::menuMoreCallback(Ref*) {
     click();
     MyJniHelper::gameMore();
 }
 
 void MainScene::menuRankCallback(Ref*) { click(); }
 
-void MainScene::menuRateCallback(Ref*)
-{
+void MainScene::menuRateCallback(Ref*) {
     click();
     MyJniHelper::gameRate();
     MyJniHelper::sendEvent("jump_to_rate_page");
 }
 
-void MainScene::menuFacebookCallback(Ref*)
-{
+void MainScene::menuFacebookCallback(Ref*) {
     click();
     MyJniHelper::gameOpenFacebookFansPage();
     MyJniHelper::sendEvent("jump_to_facebook_page");
 }
 
-void MainScene::menuMusicCallback(Ref*)
-{
-    if (m_daily_win)
-        return;
+void MainScene::menuMusicCallback(Ref*) {
+    if (m_daily_win) return;
     click();
     KernelGame::music_on = !KernelGame::music_on;
     showSwitch(btn_music, KernelGame::music_on);
-    if (KernelGame::music_on)
-        Audio::getInstance()->playBackgroundMusic("bg.mp3", true);
-    else
-        Audio::getInstance()->stopBackgroundMusic(false);
+    if (KernelGame::music_on) Audio::getInstance()->playBackgroundMusic("bg.mp3", true);
+    else Audio::getInstance()->stopBackgroundMusic(false);
 }
 
-void MainScene::menuSoundCallback(Ref*)
-{
+void MainScene::menuSoundCallback(Ref*) {
     click();
-    if (m_daily_win)
-        return;
+    if (m_daily_win) return;
     KernelGame::sound_on = !KernelGame::sound_on;
     showSwitch(btn_sound, KernelGame::sound_on);
 }
 
 void MainScene::menuHelpCallback(Ref*) { click(); }
 
-void MainScene::menuLoginCallback(Ref*)
-{
+void MainScene::menuLoginCallback(Ref*) {
     click();
     log("..................");
 }
 
-void MainScene::menuLogoutCallback(Ref*)
-{
+void MainScene::menuLogoutCallback(Ref*) {
     click();
     log("..................");
 }
 
-void MainScene::menuClickVelkoCallback(Ref*)
-{
+void MainScene::menuClickVelkoCallback(Ref*) {
     click();
     MyJniHelper::gameRate();
 }
 
-void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*)
-{
+void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     log("############################################");
     int key = static_cast<int>(code);
     if (key == 6 || key == 7) {
@@ -180,20 +152,16 @@ void MainScene::onTouchesBegan(const std::vector<Touch*>&, Event*) {}
 
 void MainScene::onTouchesMoved(const std::vector<Touch*>&, Event*) {}
 
-void MainScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*)
-{
-    if (!m_play_node || touches.empty() || !m_play_node->getParent())
-        return;
+void MainScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
+    if (!m_play_node || touches.empty() || !m_play_node->getParent()) return;
     Vec2 p = m_play_node->getParent()->convertToNodeSpace(touches[0]->getLocation());
     Vec2 at = m_play_node->getPosition();
-    if (p.x < at.x - 80 || p.x > at.x + 80 || p.y < at.y - 80 || p.y > at.y + 80)
-        return;
+    if (p.x < at.x - 80 || p.x > at.x + 80 || p.y < at.y - 80 || p.y > at.y + 80) return;
     Animate* anim = MyAnimation::getAnim(ANIM_PLAY);
     click();
     m_play_node->stopAllActions();
     m_play_node->runAction(Sequence::create(anim, CallFunc::create([this] {
-                                                if (!m_play_node)
-                                                    return;
+                                                if (!m_play_node) return;
                                                 m_play_node->removeFromParent();
                                                 m_play_node = nullptr;
                                                 Director::getInstance()->pushScene(
@@ -202,11 +170,9 @@ void MainScene::onTouchesEnded(const std::vector<Touch*>& touches, Event*)
                                             nullptr));
 }
 
-void MainScene::setupParticular()
-{
+void MainScene::setupParticular() {
     ParticleSystem* particle = ParticleSystem::create("target_particle.plist");
-    if (!particle)
-        return;
+    if (!particle) return;
     particle->setAutoRemoveOnFinish(true);
     addChild(particle);
     Size win = Director::getInstance()->getWinSize();
@@ -214,8 +180,7 @@ void MainScene::setupParticular()
     m_particle = particle;
 }
 
-void MainScene::showDailyReword()
-{
+void MainScene::showDailyReword() {
     float s = VisibleRect::getScale();
     Vec2 centre = m_visible_origin + Vec2(m_visible_size.width / 2, m_visible_size.height / 2);
     m_mask_layer = LayerColor::create(Color4B(0, 0, 0, 190), 800 * s, 1280);
@@ -241,8 +206,7 @@ void MainScene::showDailyReword()
         char name[32];
         std::snprintf(name, sizeof name, "daily_reward_on_%d", i);
         Node* mark = Utils::seekNodeByName(win, name);
-        if (!mark)
-            continue;
+        if (!mark) continue;
         if (i < day) {
             mark->setVisible(true);
         } else if (i > day) {
@@ -280,16 +244,13 @@ void MainScene::showDailyReword()
                                     nullptr));
 }
 
-void MainScene::menuCloseDailyRewardCallback(Ref*)
-{
+void MainScene::menuCloseDailyRewardCallback(Ref*) {
     click();
     // The window is never stored here, so there may be nothing to close.
-    if (!m_daily_win)
-        return;
+    if (!m_daily_win) return;
     Vec2 centre = m_visible_origin + Vec2(m_visible_size.width / 2, m_visible_size.height / 2);
     m_daily_win->runAction(Sequence::create(JumpBy::create(0.2f, Vec2::ZERO, 20, 1),
-                                            MoveTo::create(0.3f, centre - Vec2(0, 700)),
-                                            CallFunc::create([this] {
+                                            MoveTo::create(0.3f, centre - Vec2(0, 700)), CallFunc::create([this] {
                                                 if (m_mask_layer) {
                                                     m_mask_layer->removeFromParent();
                                                     m_mask_layer = nullptr;

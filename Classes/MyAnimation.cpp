@@ -24,43 +24,36 @@ struct AnimRow {
 
 const unsigned int kForever = engine::REPEAT_FOREVER;
 
-std::string frameName(const char* pattern, int n)
-{
+std::string frameName(const char* pattern, int n) {
     char name[96];
     std::snprintf(name, sizeof name, pattern, n);
     return name;
 }
 
 // `pattern` numbered from `first` to `last`, both included, either direction.
-Names run(const char* pattern, int first, int last)
-{
+Names run(const char* pattern, int first, int last) {
     Names names;
     int step = first <= last ? 1 : -1;
     for (int n = first;; n += step) {
         names.push_back(frameName(pattern, n));
-        if (n == last)
-            break;
+        if (n == last) break;
     }
     return names;
 }
 
-Names numbered(const char* pattern, std::initializer_list<int> numbers)
-{
+Names numbered(const char* pattern, std::initializer_list<int> numbers) {
     Names names;
-    for (int n : numbers)
-        names.push_back(frameName(pattern, n));
+    for (int n : numbers) names.push_back(frameName(pattern, n));
     return names;
 }
 
-Names join(Names a, const Names& b)
-{
+Names join(Names a, const Names& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 // Indexed by ANIM_TYPE.
-const std::vector<AnimRow>& animTable()
-{
+const std::vector<AnimRow>& animTable() {
     static const std::vector<AnimRow> rows = {
         {run("upgrade_light_%02d.png", 1, 5), 0.2f, 1},
         {run("prop_nest_ef_%02d.png", 1, 7), 0.1f, 1},
@@ -118,8 +111,7 @@ struct PieceAnimRow {
     AnimRow anim;
 };
 
-const std::vector<PieceAnimRow>& pieceAnimTable()
-{
+const std::vector<PieceAnimRow>& pieceAnimTable() {
     static const std::vector<PieceAnimRow> rows = {
         {1, -1, {{"blue_0.png"}, 0.075f, 1}},
         {2, -1, {{"green_0.png"}, 0.075f, 1}},
@@ -134,13 +126,11 @@ const std::vector<PieceAnimRow>& pieceAnimTable()
     return rows;
 }
 
-engine::Animate* makeAnimate(const Names& frames, float delay, unsigned int loops)
-{
+engine::Animate* makeAnimate(const Names& frames, float delay, unsigned int loops) {
     engine::Animation* animation = engine::Animation::create();
     for (const std::string& name : frames) {
         // A sheet without this frame is a content fault: say which, and play the rest.
-        if (!animation->addSpriteFrameWithName(name))
-            engine::log("MyAnimation: no sprite frame \"%s\"", name.c_str());
+        if (!animation->addSpriteFrameWithName(name)) engine::log("MyAnimation: no sprite frame \"%s\"", name.c_str());
     }
     animation->setDelayPerUnit(delay);
     animation->setLoops(loops);
@@ -153,8 +143,7 @@ engine::Animate* makeAnimate(const Names& frames, float delay, unsigned int loop
 // one with a missing frame is built, and its fault logged, on every call.
 // Main thread only, as every node; never freed, so that no frame outlives its texture
 // at exit.
-engine::Animation* sharedAnimation(size_t index, const AnimRow& row)
-{
+engine::Animation* sharedAnimation(size_t index, const AnimRow& row) {
     struct Shared {
         engine::RefPtr<engine::Animation> animation;
         unsigned long long generation = 0;
@@ -162,8 +151,7 @@ engine::Animation* sharedAnimation(size_t index, const AnimRow& row)
     static auto* shared = new std::vector<Shared>(animTable().size());
     unsigned long long generation = engine::SpriteFrameCache::getInstance()->getGeneration();
     Shared& slot = (*shared)[index];
-    if (slot.animation && slot.generation == generation)
-        return slot.animation.get();
+    if (slot.animation && slot.generation == generation) return slot.animation.get();
     slot.animation = nullptr;
     engine::Animation* animation = engine::Animation::create();
     bool whole = true;
@@ -182,77 +170,58 @@ engine::Animation* sharedAnimation(size_t index, const AnimRow& row)
     return animation;
 }
 
-engine::Animate* emptyAnimate()
-{
-    return makeAnimate(Names(), 0.0f, 1);
-}
+engine::Animate* emptyAnimate() { return makeAnimate(Names(), 0.0f, 1); }
 
 // A factor times the common scale, in double precision, rounded to float.
-float times(double factor, float scale)
-{
-    return static_cast<float>(factor * static_cast<double>(scale));
-}
+float times(double factor, float scale) { return static_cast<float>(factor * static_cast<double>(scale)); }
 
-engine::ScaleTo* scaleTo(float duration, float scale)
-{
-    return engine::ScaleTo::create(duration, scale);
-}
+engine::ScaleTo* scaleTo(float duration, float scale) { return engine::ScaleTo::create(duration, scale); }
 
-engine::ScaleTo* scaleTo(float duration, float sx, float sy)
-{
-    return engine::ScaleTo::create(duration, sx, sy);
-}
+engine::ScaleTo* scaleTo(float duration, float sx, float sy) { return engine::ScaleTo::create(duration, sx, sy); }
 
-} // namespace
+}  // namespace
 
-engine::Animate* MyAnimation::getAnim(ANIM_TYPE type)
-{
+engine::Animate* MyAnimation::getAnim(ANIM_TYPE type) {
     const std::vector<AnimRow>& rows = animTable();
     int index = static_cast<int>(type);
-    if (index < 0 || index >= static_cast<int>(rows.size()))
-        return emptyAnimate();
+    if (index < 0 || index >= static_cast<int>(rows.size())) return emptyAnimate();
     return engine::Animate::create(sharedAnimation(static_cast<size_t>(index), rows[static_cast<size_t>(index)]));
 }
 
-engine::ActionInterval* MyAnimation::getAction(ACTION_TYPE type, float x)
-{
+engine::ActionInterval* MyAnimation::getAction(ACTION_TYPE type, float x) {
     using engine::RotateTo;
     using engine::Sequence;
     switch (type) {
-    case ACTION_POPUP_OPEN:
-        return Sequence::create(scaleTo(0.1f, times(1.2, VisibleRect::getScale())),
-                                scaleTo(0.1f, VisibleRect::getScale()),
-                                scaleTo(0.1f, times(1.05, VisibleRect::getScale())),
-                                scaleTo(0.1f, VisibleRect::getScale()));
-    case ACTION_POPUP_CLOSE:
-        return Sequence::create(scaleTo(0.1f, times(1.2, VisibleRect::getScale())),
-                                scaleTo(0.2f, times(0.1, VisibleRect::getScale())));
-    case ACTION_JELLY:
-        return Sequence::create(scaleTo(0.04f, times(0.7, x), times(1.3, x)),
-                                scaleTo(0.08f, times(1.3, x), times(0.7, x)), scaleTo(0.04f, x, x),
-                                scaleTo(0.04f, times(0.85, x), times(1.15, x)),
-                                scaleTo(0.08f, times(1.15, x), times(0.85, x)), scaleTo(0.04f, x, x));
-    case ACTION_SHAKE:
-        return Sequence::create(RotateTo::create(0.15f, 10), RotateTo::create(0.3f, -10),
-                                RotateTo::create(0.3f, 10), RotateTo::create(0.3f, -10),
-                                RotateTo::create(0.15f, 0));
-    case ACTION_SQUASH:
-        return Sequence::create(scaleTo(0.08f, 0.9f, 1.1f), scaleTo(0.16f, 1.1f, 0.9f), scaleTo(0.08f, 1, 1),
-                                scaleTo(0.08f, 0.97f, 1.03f), scaleTo(0.16f, 1.03f, 0.97f),
-                                scaleTo(0.08f, 1, 1));
-    case ACTION_PRESS:
-        return Sequence::create(scaleTo(0.05f, times(0.9, x)), scaleTo(0.05f, x));
-    case ACTION_SHRINK_WOBBLE:
-        return Sequence::create(scaleTo(0.1f, 0.66f, 0.44f), scaleTo(0.2f, 0.44f, 0.66f),
-                                scaleTo(0.1f, 0.55f, 0.55f));
-    case ACTION_BREATHE:
-        return Sequence::create(scaleTo(1.0f, times(1.05, x), times(1.05, x)), scaleTo(1.0f, x, x));
+        case ACTION_POPUP_OPEN:
+            return Sequence::create(
+                scaleTo(0.1f, times(1.2, VisibleRect::getScale())), scaleTo(0.1f, VisibleRect::getScale()),
+                scaleTo(0.1f, times(1.05, VisibleRect::getScale())), scaleTo(0.1f, VisibleRect::getScale()));
+        case ACTION_POPUP_CLOSE:
+            return Sequence::create(scaleTo(0.1f, times(1.2, VisibleRect::getScale())),
+                                    scaleTo(0.2f, times(0.1, VisibleRect::getScale())));
+        case ACTION_JELLY:
+            return Sequence::create(scaleTo(0.04f, times(0.7, x), times(1.3, x)),
+                                    scaleTo(0.08f, times(1.3, x), times(0.7, x)), scaleTo(0.04f, x, x),
+                                    scaleTo(0.04f, times(0.85, x), times(1.15, x)),
+                                    scaleTo(0.08f, times(1.15, x), times(0.85, x)), scaleTo(0.04f, x, x));
+        case ACTION_SHAKE:
+            return Sequence::create(RotateTo::create(0.15f, 10), RotateTo::create(0.3f, -10),
+                                    RotateTo::create(0.3f, 10), RotateTo::create(0.3f, -10),
+                                    RotateTo::create(0.15f, 0));
+        case ACTION_SQUASH:
+            return Sequence::create(scaleTo(0.08f, 0.9f, 1.1f), scaleTo(0.16f, 1.1f, 0.9f), scaleTo(0.08f, 1, 1),
+                                    scaleTo(0.08f, 0.97f, 1.03f), scaleTo(0.16f, 1.03f, 0.97f), scaleTo(0.08f, 1, 1));
+        case ACTION_PRESS: return Sequence::create(scaleTo(0.05f, times(0.9, x)), scaleTo(0.05f, x));
+        case ACTION_SHRINK_WOBBLE:
+            return Sequence::create(scaleTo(0.1f, 0.66f, 0.44f), scaleTo(0.2f, 0.44f, 0.66f),
+                                    scaleTo(0.1f, 0.55f, 0.55f));
+        case ACTION_BREATHE:
+            return Sequence::create(scaleTo(1.0f, times(1.05, x), times(1.05, x)), scaleTo(1.0f, x, x));
     }
     return nullptr;
 }
 
-engine::Animate* MyAnimation::box_an(int pieceType, int mode)
-{
+engine::Animate* MyAnimation::box_an(int pieceType, int mode) {
     for (const PieceAnimRow& row : pieceAnimTable()) {
         if (row.pieceType == pieceType && (row.mode < 0 || row.mode == mode))
             return makeAnimate(row.anim.frames, row.anim.delay, row.anim.loops);
@@ -260,24 +229,17 @@ engine::Animate* MyAnimation::box_an(int pieceType, int mode)
     return emptyAnimate();
 }
 
-std::vector<std::string> MyAnimation::frameNames()
-{
+std::vector<std::string> MyAnimation::frameNames() {
     std::vector<std::string> names;
     std::set<std::string> seen;
     auto add = [&](const Names& frames) {
         for (const std::string& name : frames) {
-            if (seen.insert(name).second)
-                names.push_back(name);
+            if (seen.insert(name).second) names.push_back(name);
         }
     };
-    for (const AnimRow& row : animTable())
-        add(row.frames);
-    for (const PieceAnimRow& row : pieceAnimTable())
-        add(row.anim.frames);
+    for (const AnimRow& row : animTable()) add(row.frames);
+    for (const PieceAnimRow& row : pieceAnimTable()) add(row.anim.frames);
     return names;
 }
 
-engine::Animate* MyAnimation::boxSelected()
-{
-    return emptyAnimate();
-}
+engine::Animate* MyAnimation::boxSelected() { return emptyAnimate(); }

@@ -7,7 +7,7 @@
 namespace engine {
 class Animate;
 class ActionInterval;
-}
+}  // namespace engine
 
 // Named frame animations.
 enum ANIM_TYPE {

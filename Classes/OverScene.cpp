@@ -39,7 +39,6 @@ void show(Node* node, bool shown) {
     if (node) node->setVisible(shown);
 }
 
-
 }  // namespace
 
 int OverScene::dialogsOpened() { return mNumber; }
@@ -83,7 +82,8 @@ bool OverScene::init() {
     Node* success = Utils::seekNodeByName(root, "success_group");
     DialogKit::setNumber(Utils::seekNodeByName(failed, "lab_level"), TopGame::m_level);
     DialogKit::setNumber(Utils::seekNodeByName(success, "lab_level"), TopGame::m_level);
-    DialogKit::onClick(root, "btn_close", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_close", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
 
     // the largest count of the first target any round has reached, lost rounds too (the key's
     // spelling is kept: players' stored files hold it)
@@ -130,9 +130,12 @@ void OverScene::initSuccess(Node* panel, int) {
     m_lab_score = Utils::seekNodeByName(panel, "lab_score");
     DialogKit::setText(m_lab_score, "0");
     schedule([this](float dt) { updateScore(dt); }, 0.008f, "OverScene::updateScore");
-    DialogKit::onClick(panel, "bt_ranking", [this](Ref* sender) { menuRankCallback(sender); }, kDialog);
-    DialogKit::onClick(panel, "bt_share", [this](Ref* sender) { menuFacebookCallback(sender); }, kDialog);
-    DialogKit::onClick(panel, "bt_next_level", [this](Ref* sender) { menuNextCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        panel, "bt_ranking", [this](Ref* sender) { menuRankCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        panel, "bt_share", [this](Ref* sender) { menuFacebookCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        panel, "bt_next_level", [this](Ref* sender) { menuNextCallback(sender); }, kDialog);
 
     // star K comes after 0.3, 1.3 or 2.3 s with its own sound
     static const float delays[3] = {0.3f, 1.3f, 2.3f};
@@ -181,11 +184,13 @@ void OverScene::initFailure(Node* panel, int) {
             timeline->play("girl_cry", true);
         }
     }
-    DialogKit::onClick(panel, "btn_replay", [this](Ref* sender) { menuReplayCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        panel, "btn_replay", [this](Ref* sender) { menuReplayCallback(sender); }, kDialog);
 
     int n = TopGame::m_target_num;
     if (n < 1 || n > TopGame::kSlots) {
-        log("OverScene: level %d has %d targets; the panel shows %s", TopGame::m_level, n, n < 1 ? "none" : "the first 4");
+        log("OverScene: level %d has %d targets; the panel shows %s", TopGame::m_level, n,
+            n < 1 ? "none" : "the first 4");
     }
     if (!TopGame::m_targets || !TopGame::m_scores) n = 0;
     static const Vec2 places[4] = {Vec2(410, 570), Vec2(380, 570), Vec2(310, 570), Vec2(260, 570)};

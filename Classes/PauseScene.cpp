@@ -62,14 +62,19 @@ bool PauseScene::init() {
     float scale = VisibleRect::getScale();
     if (Node* panel = Utils::seekNodeByName(root, "paused_bg")) panel->setScale(scale);
 
-    DialogKit::onClick(root, "bt_resume", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_retry", [this](Ref* sender) { menuReplay(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_exit", [this](Ref* sender) { menuMenuCallback(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_music", [this](Ref* sender) { menuClickMusic(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "bt_resume", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_retry", [this](Ref* sender) { menuReplay(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_exit", [this](Ref* sender) { menuMenuCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_music", [this](Ref* sender) { menuClickMusic(sender); }, kDialog);
     m_close_music = Utils::seekNodeByName(root, "close_music");
     m_lab_music = Utils::seekNodeByName(root, "lab_music");
     showMusic(UserInfo::getMusic());
-    DialogKit::onClick(root, "btn_sound", [this](Ref* sender) { menuClickSound(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_sound", [this](Ref* sender) { menuClickSound(sender); }, kDialog);
     m_close_sound = Utils::seekNodeByName(root, "close_sound");
     m_lab_sound = Utils::seekNodeByName(root, "lab_sound");
     showSound(UserInfo::getSound());

@@ -13,16 +13,14 @@ namespace {
 
 // One owned buffer for the target credits: a new level reuses it instead of
 // allocating a fresh one per round.
-std::vector<int>& scoreBuffer()
-{
+std::vector<int>& scoreBuffer() {
     static std::vector<int> scores;
     return scores;
 }
 
 }  // namespace
 
-void resetRoundState()
-{
+void resetRoundState() {
     TopGame::m_level = 0;
     TopGame::m_battle = false;
     TopGame::m_moves = 0;
@@ -40,8 +38,7 @@ void resetRoundState()
     GameScene::m_tool_index = 0;
 }
 
-bool fillRoundState(int n)
-{
+bool fillRoundState(int n) {
     resetRoundState();
     Level** levels = Level::getLevels();
     if (n < 1 || n > Level::kLevels || !levels || !levels[n - 1]) {

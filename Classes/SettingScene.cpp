@@ -23,34 +23,24 @@ namespace {
 
 const int kRootTag = tags::kDialogRoot;
 
-void show(ui::Widget* on, ui::Widget* off, bool isOn)
-{
-    if (on)
-        on->setVisible(isOn);
-    if (off)
-        off->setVisible(!isOn);
+void show(ui::Widget* on, ui::Widget* off, bool isOn) {
+    if (on) on->setVisible(isOn);
+    if (off) off->setVisible(!isOn);
 }
 
 }  // namespace
 
-Scene* SettingScene::scene(RenderTexture* snapshot, bool flip)
-{
+Scene* SettingScene::scene(RenderTexture* snapshot, bool flip) {
     Scene* scene = Scene::create();
     DialogKit::addSnapshot(scene, snapshot, flip);
-    if (SettingScene* layer = SettingScene::create())
-        scene->addChild(layer);
+    if (SettingScene* layer = SettingScene::create()) scene->addChild(layer);
     return scene;
 }
 
-const char* SettingScene::levelBackground(int level)
-{
-    return DialogKit::levelBackgroundName(level);
-}
+const char* SettingScene::levelBackground(int level) { return DialogKit::levelBackgroundName(level); }
 
-bool SettingScene::init()
-{
-    if (!Layer::init())
-        return false;
+bool SettingScene::init() {
+    if (!Layer::init()) return false;
     setName("SettingScene");
     shop::loadSheet();
     int z = 1000;
@@ -84,7 +74,8 @@ bool SettingScene::init()
     m_bt_notification_off = DialogKit::onClick(root, "bt_setting_off_02", notification, "SettingScene");
     show(m_bt_notification_on, m_bt_notification_off, UserInfo::getNotification());
 
-    DialogKit::onClick(root, "bt_cancel", [this](Ref* s) { menuCloseCallback(s); }, "SettingScene");
+    DialogKit::onClick(
+        root, "bt_cancel", [this](Ref* s) { menuCloseCallback(s); }, "SettingScene");
 
     root->setTag(kRootTag);
     shop::popIn(root);
@@ -92,10 +83,8 @@ bool SettingScene::init()
     return true;
 }
 
-void SettingScene::menuMusicMenuCallback(Ref*)
-{
-    if (m_closing)
-        return;
+void SettingScene::menuMusicMenuCallback(Ref*) {
+    if (m_closing) return;
     DialogKit::playClick();
     if (UserInfo::getMusic()) {
         show(m_bt_music_on, m_bt_music_off, false);
@@ -110,10 +99,8 @@ void SettingScene::menuMusicMenuCallback(Ref*)
     }
 }
 
-void SettingScene::menuSoundMenuCallback(Ref*)
-{
-    if (m_closing)
-        return;
+void SettingScene::menuSoundMenuCallback(Ref*) {
+    if (m_closing) return;
     DialogKit::playClick();
     const bool on = !UserInfo::getSound();
     show(m_bt_sound_on, m_bt_sound_off, on);
@@ -121,20 +108,16 @@ void SettingScene::menuSoundMenuCallback(Ref*)
     KernelGame::sound_on = on;
 }
 
-void SettingScene::menuNotificationMenuCallback(Ref*)
-{
-    if (m_closing)
-        return;
+void SettingScene::menuNotificationMenuCallback(Ref*) {
+    if (m_closing) return;
     DialogKit::playClick();
     const bool on = !UserInfo::getNotification();
     show(m_bt_notification_on, m_bt_notification_off, on);
     UserInfo::setNotification(on);
 }
 
-void SettingScene::menuCloseCallback(Ref*)
-{
-    if (m_closing)
-        return;
+void SettingScene::menuCloseCallback(Ref*) {
+    if (m_closing) return;
     DialogKit::playClick();
     Node* root = Utils::seekNodeByTag(this, kRootTag);
     if (!root) {
@@ -145,21 +128,15 @@ void SettingScene::menuCloseCallback(Ref*)
     shop::popOut(root, true);
 }
 
-void SettingScene::onKeyReleased(EventKeyboard::KeyCode code, Event*)
-{
-    if (m_closing)
-        return;
+void SettingScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
+    if (m_closing) return;
     // only code 7 closes it: the phone's back key (6) leaves it open, as players know it
-    if (static_cast<int>(code) == 7)
-        close();
-    else if (static_cast<int>(code) == 18)
-        log("You pressed menu button");
+    if (static_cast<int>(code) == 7) close();
+    else if (static_cast<int>(code) == 18) log("You pressed menu button");
 }
 
-void SettingScene::close()
-{
-    if (m_closing)
-        return;
+void SettingScene::close() {
+    if (m_closing) return;
     m_closing = true;
     Director::getInstance()->popScene();
 }

@@ -9,7 +9,7 @@ class RenderTexture;
 namespace ui {
 class Widget;
 }
-}
+}  // namespace engine
 
 // The settings dialog: music, sound-effect and notification switches and a cancel
 // button, over a darkened snapshot of the screen that pushed it.

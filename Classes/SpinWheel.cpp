@@ -16,18 +16,15 @@ SpinWheel* SpinWheel::_instance = nullptr;
 namespace {
 
 // The speed curve's integral from 0 to t, in degrees per unit of f.
-double curve(float t, float centre, float width)
-{
+double curve(float t, float centre, float width) {
     return std::atan(static_cast<double>((t - centre) / width)) - std::atan(static_cast<double>(-centre / width));
 }
 
 }  // namespace
 
-SpinWheel* SpinWheel::create(const std::string& picture, const std::vector<std::string>& names)
-{
+SpinWheel* SpinWheel::create(const std::string& picture, const std::vector<std::string>& names) {
     SpinWheel* wheel = new (std::nothrow) SpinWheel();
-    if (wheel == nullptr)
-        return nullptr;
+    if (wheel == nullptr) return nullptr;
     engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage(picture);
     if (texture == nullptr ||
         !wheel->initWithTexture(texture, engine::Rect(engine::Vec2(0, 0), texture->getContentSize()), false)) {
@@ -45,15 +42,12 @@ SpinWheel* SpinWheel::create(const std::string& picture, const std::vector<std::
     return wheel;
 }
 
-SpinWheel::~SpinWheel()
-{
+SpinWheel::~SpinWheel() {
     // The facade reaches the wheel through the instance: never leave it pointing here.
-    if (_instance == this)
-        _instance = nullptr;
+    if (_instance == this) _instance = nullptr;
 }
 
-void SpinWheel::setProbFromAnchorage(const std::vector<int>& percentages)
-{
+void SpinWheel::setProbFromAnchorage(const std::vector<int>& percentages) {
     m_percentages = percentages;
     m_running_sums.clear();
     int sum = 0;
@@ -63,18 +57,15 @@ void SpinWheel::setProbFromAnchorage(const std::vector<int>& percentages)
     }
 }
 
-void SpinWheel::setSpinParams(float duration, int turns, float curveCentre, float curveWidth)
-{
+void SpinWheel::setSpinParams(float duration, int turns, float curveCentre, float curveWidth) {
     m_duration = duration;
     m_turns = turns;
     m_curve_centre = curveCentre;
     m_curve_width = curveWidth;
 }
 
-void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool)
-{
-    if (m_spinning)
-        return;
+void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool) {
+    if (m_spinning) return;
     if (m_names.empty()) {
         engine::log("SpinWheel: no sectors, nothing to spin");
         return;
@@ -89,8 +80,7 @@ void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool)
     if (!m_percentages.empty()) {
         const long r = lrand48() % 100;
         unsigned k = 0;
-        while (k < m_running_sums.size() && m_running_sums[k] <= r)
-            ++k;
+        while (k < m_running_sums.size() && m_running_sums[k] <= r) ++k;
         // Sectors from where the wheel rests back to sector 0.
         const int s = static_cast<int>(nf - (rest - 10.0f) * nf / 360.0f);
         m_picked = static_cast<int>((k + static_cast<unsigned>(s)) % n);
@@ -106,8 +96,7 @@ void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool)
     scheduleUpdate();
 }
 
-void SpinWheel::update(float)
-{
+void SpinWheel::update(float) {
     // A fixed step, so a spin lasts a fixed number of frames whatever their length.
     m_elapsed += 1.0f / 60;
     if (m_elapsed <= m_duration) {
@@ -118,12 +107,9 @@ void SpinWheel::update(float)
     endSpin();
 }
 
-std::string SpinWheel::getPendingResult() const
-{
-    if (!m_spinning || m_names.empty())
-        return "";
-    if (!m_won.empty())
-        return m_won;  // stopped, bouncing
+std::string SpinWheel::getPendingResult() const {
+    if (!m_spinning || m_names.empty()) return "";
+    if (!m_won.empty()) return m_won;  // stopped, bouncing
     // the same sum and rounding as the stop below
     const unsigned n = static_cast<unsigned>(m_names.size());
     const float angle = m_rest_angle + m_target_angle;
@@ -131,8 +117,7 @@ std::string SpinWheel::getPendingResult() const
     return m_names[k % n];
 }
 
-void SpinWheel::endSpin()
-{
+void SpinWheel::endSpin() {
     const unsigned n = static_cast<unsigned>(m_names.size());
     m_rest_angle += m_target_angle;
     unsigned k = static_cast<unsigned>(static_cast<int>((m_rest_angle + 10.0f) * static_cast<float>(n) / 360.0f));
@@ -146,8 +131,7 @@ void SpinWheel::endSpin()
                                            m_spinning = false;
                                            // A copy: the callback may start the next spin and replace it.
                                            std::function<void(std::string)> done = m_callback;
-                                           if (done)
-                                               done(won);
+                                           if (done) done(won);
                                        })));
     unscheduleUpdate();
 }

@@ -7,32 +7,24 @@
 // so each save below is already flushed when the set returns.
 
 // Plain integers under plain keys: not the economy's encoded ones, and stored files rely on both.
-void StageFileUtils::saveIntegerDataToSD(const char* key, int value)
-{
-    if (!key)
-        return;
+void StageFileUtils::saveIntegerDataToSD(const char* key, int value) {
+    if (!key) return;
     engine::UserDefault::getInstance()->setIntegerForKey(key, value);
 }
 
-int StageFileUtils::getIntegerDataFromSD(const char* key, int defaultValue)
-{
-    if (!key)
-        return defaultValue;
+int StageFileUtils::getIntegerDataFromSD(const char* key, int defaultValue) {
+    if (!key) return defaultValue;
     return engine::UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
 }
 
 // Texts are kept the economy's way; only a missing key is refused here.
-void StageFileUtils::saveStringDataToSD(const char* key, const char* value)
-{
-    if (!key)
-        return;
+void StageFileUtils::saveStringDataToSD(const char* key, const char* value) {
+    if (!key) return;
     purchase::StageFileUtils::saveStringDataToSD(key, value ? value : "");
 }
 
-std::string StageFileUtils::getStringDataFromSD(const char* key, const char* defaultValue)
-{
+std::string StageFileUtils::getStringDataFromSD(const char* key, const char* defaultValue) {
     std::string fallback = defaultValue ? defaultValue : "";
-    if (!key)
-        return fallback;
+    if (!key) return fallback;
     return purchase::StageFileUtils::getStringDataFromSD(key, fallback);
 }

@@ -100,7 +100,8 @@ bool TipScene::init() {
         m_prop_tick[i] = Utils::seekNodeByName(slot, "tick");
         show(m_prop_tick[i], false);
         if (i == 0) {
-            DialogKit::onClick(slot, "glass_ball", [this](Ref* sender) { menuToolCallback(sender, 1); }, kDialog);
+            DialogKit::onClick(
+                slot, "glass_ball", [this](Ref* sender) { menuToolCallback(sender, 1); }, kDialog);
         }
     }
     show(Utils::seekNodeByName(root, "bg_btn_bg_0_0"), UserInfo::canShareBonus());
@@ -142,21 +143,26 @@ bool TipScene::init() {
     show(Utils::seekNodeByName(root, "star2"), TopGame::m_star >= 2);
     show(Utils::seekNodeByName(root, "star3"), TopGame::m_star >= 3);
 
-    DialogKit::onClick(root, "btn_close", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_play", [this](Ref* sender) { menuPlayCallback(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_share_f", [this](Ref* sender) { menuFacebookCallback(sender); }, kDialog);
-    DialogKit::onClick(root, "btn_share_g", [this](Ref* sender) { menuGoogleCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_close", [this](Ref* sender) { menuCloseCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_play", [this](Ref* sender) { menuPlayCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_share_f", [this](Ref* sender) { menuFacebookCallback(sender); }, kDialog);
+    DialogKit::onClick(
+        root, "btn_share_g", [this](Ref* sender) { menuGoogleCallback(sender); }, kDialog);
 
     if (group) {
         group->setScale(0.1f);
         group->runAction(Sequence::create(CallFunc::create([] { DialogKit::playEffect("popup.mp3"); }),
                                           MyAnimation::getAction(ACTION_POPUP_OPEN, 1.0f)));
-        group->runAction(Sequence::create(DelayTime::create(0.2f), CallFuncN::create([](Node* g) {
-                                              Node* play = Utils::seekNodeByName(g, "btn_play");
-                                              if (!play) return;
-                                              play->runAction(RepeatForever::create(Sequence::create(
-                                                  MyAnimation::getAction(ACTION_JELLY, 1.0f), DelayTime::create(1.5f))));
-                                          })));
+        group->runAction(
+            Sequence::create(DelayTime::create(0.2f), CallFuncN::create([](Node* g) {
+                                 Node* play = Utils::seekNodeByName(g, "btn_play");
+                                 if (!play) return;
+                                 play->runAction(RepeatForever::create(Sequence::create(
+                                     MyAnimation::getAction(ACTION_JELLY, 1.0f), DelayTime::create(1.5f))));
+                             })));
     }
     return true;
 }
@@ -341,10 +347,10 @@ void TipScene::toolLives(const char* panelPicture, const char* buyNormal, const 
     if (Label* timer = Label::createWithBMFont("font3.fnt", nextLifeText())) {
         timer->setPosition(middle + Vec2(0, 15));
         panel->addChild(timer, m_zorder++);
-        timer->runAction(RepeatForever::create(Sequence::create(
-            DelayTime::create(1), CallFuncN::create([](Node* node) {
-                if (auto* label = dynamic_cast<Label*>(node)) label->setString(nextLifeText());
-            }))));
+        timer->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1), CallFuncN::create([](Node* node) {
+                                                                    if (auto* label = dynamic_cast<Label*>(node))
+                                                                        label->setString(nextLifeText());
+                                                                }))));
     }
     if (Sprite* ring = Sprite::create("tool_lives_props.png")) {
         ring->setPosition(middle + Vec2(0, -100));

@@ -238,8 +238,9 @@ void TopGame::updateScore() {
                                                      burst->setPosition(holder->getPosition());
                                                      burst->setScale(0.7f);
                                                      parent->addChild(burst);
-                                                     burst->runAction(Sequence::create(
-                                                         MyAnimation::getAnim(ANIM_EXPLOSION_STAR), RemoveSelf::create()));
+                                                     burst->runAction(
+                                                         Sequence::create(MyAnimation::getAnim(ANIM_EXPLOSION_STAR),
+                                                                          RemoveSelf::create()));
                                                  }),
                                                  ScaleTo::create(0.1f, 1.0f), ScaleTo::create(0.1f, 0.6f)));
             }

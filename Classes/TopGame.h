@@ -13,8 +13,8 @@ class Sprite;
 namespace ui {
 class LoadingBar;
 class TextBMFont;
-}
-}
+}  // namespace ui
+}  // namespace engine
 
 // The round controller of the play screen: the round state (static), the heads-up
 // display, a move spent per swap, target progress and stars, and the end of the round.

@@ -68,47 +68,44 @@ void TopGame::updateTimes(float) {
     if (board && board->isMoveResolving()) return;
     GameScene* scene = GameScene::getGameScene();
     switch (KernelGame::status) {
-    case GAME_STATUS_PLAYING:
-        if (checkWin()) {
-            // a broken ice credits without a refresh; the stars must count it before the round is won
-            updateScore();
-            win = true;
-            if (m_battle && scene) scene->showBattleAnimation(BATTLE_DAZY, true);
-            if (m_moves > 0) {
+        case GAME_STATUS_PLAYING:
+            if (checkWin()) {
+                // a broken ice credits without a refresh; the stars must count it before the round is won
+                updateScore();
+                win = true;
+                if (m_battle && scene) scene->showBattleAnimation(BATTLE_DAZY, true);
+                if (m_moves > 0) {
+                    KernelGame::status = GAME_STATUS_WAIT;
+                    if (scene) scene->showGirlAnimation(GIRL_HAPPY);
+                    if (board) board->showHeroTime();
+                    showHeroTime();
+                    char event[48];
+                    std::snprintf(event, sizeof event, "zfinish_moves_stage_%d", m_level);
+                    MyJniHelper::sendEvent(event, m_init_moves - m_moves);
+                } else {
+                    KernelGame::status = GAME_STATUS_PLAY_OVER;
+                }
+            } else if (m_moves <= 0 && board && !board->isBusy() && board->canShowResult()) {
                 KernelGame::status = GAME_STATUS_WAIT;
-                if (scene) scene->showGirlAnimation(GIRL_HAPPY);
-                if (board) board->showHeroTime();
-                showHeroTime();
-                char event[48];
-                std::snprintf(event, sizeof event, "zfinish_moves_stage_%d", m_level);
-                MyJniHelper::sendEvent(event, m_init_moves - m_moves);
-            } else {
-                KernelGame::status = GAME_STATUS_PLAY_OVER;
+                showBuyStep();
+                win = false;
             }
-        } else if (m_moves <= 0 && board && !board->isBusy() && board->canShowResult()) {
+            break;
+        case GAME_STATUS_HARVEST_DONE:
+            if (m_moves <= 0) {
+                KernelGame::status = GAME_STATUS_PLAY_OVER;
+            } else if (!board || board->m_effect_running == 0) {
+                KernelGame::status = GAME_STATUS_WAIT;
+                if (board) board->overClearBox();
+            }
+            break;
+        case GAME_STATUS_PLAY_OVER: KernelGame::status = GAME_STATUS_RESULT_NEXT; break;
+        case GAME_STATUS_RESULT_NEXT:
             KernelGame::status = GAME_STATUS_WAIT;
-            showBuyStep();
-            win = false;
-        }
-        break;
-    case GAME_STATUS_HARVEST_DONE:
-        if (m_moves <= 0) {
-            KernelGame::status = GAME_STATUS_PLAY_OVER;
-        } else if (!board || board->m_effect_running == 0) {
-            KernelGame::status = GAME_STATUS_WAIT;
-            if (board) board->overClearBox();
-        }
-        break;
-    case GAME_STATUS_PLAY_OVER:
-        KernelGame::status = GAME_STATUS_RESULT_NEXT;
-        break;
-    case GAME_STATUS_RESULT_NEXT:
-        KernelGame::status = GAME_STATUS_WAIT;
-        unschedule("TopGame::updateTimes");
-        toOverScene();
-        break;
-    default:
-        break;
+            unschedule("TopGame::updateTimes");
+            toOverScene();
+            break;
+        default: break;
     }
 }
 
@@ -167,7 +164,8 @@ void TopGame::showBuyStep() {
         m_buy_panel, "btn_add_gold", [this](Ref* sender) { menuBuyGoldCallback(sender); }, "TopGame");
     DialogKit::onClick(
         m_buy_panel, "btn_add_gold_add", [this](Ref* sender) { menuBuyGoldCallback(sender); }, "TopGame");
-    m_buy_panel->runAction(Sequence::create(MoveTo::create(0.2f, c + Vec2(0, 300)), MoveTo::create(0.1f, c + Vec2(-10, 300)),
+    m_buy_panel->runAction(Sequence::create(MoveTo::create(0.2f, c + Vec2(0, 300)),
+                                            MoveTo::create(0.1f, c + Vec2(-10, 300)),
                                             MoveTo::create(0.1f, c + Vec2(0, 300))));
     RefPtr<Node> panel = m_buy_panel;
     m_buy_panel->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([panel] {
@@ -200,18 +198,18 @@ void TopGame::menuBuy5StepsCallback(Ref* sender) {
     MyJniHelper::gamePropUse("ADD_FIVE_LIVES", 1, price);
     Vec2 c = overlayCentre();
     RefPtr<TopGame> self = this;
-    m_buy_panel->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.2f, c + Vec2(-1600, 300)),
-                                            CallFunc::create([self] {
-                                                if (self->m_dark_layer) self->m_dark_layer->removeFromParent();
-                                                if (self->m_buy_panel) self->m_buy_panel->removeFromParent();
-                                                self->m_dark_layer = nullptr;
-                                                self->m_buy_panel = nullptr;
-                                                m_moves = 5;
-                                                m_init_moves += 5;
-                                                setText(lab_moves_times, 5);
-                                                self->pulseMoves(1.4f);
-                                                KernelGame::status = GAME_STATUS_PLAYING;
-                                            })));
+    m_buy_panel->runAction(
+        Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.2f, c + Vec2(-1600, 300)), CallFunc::create([self] {
+                             if (self->m_dark_layer) self->m_dark_layer->removeFromParent();
+                             if (self->m_buy_panel) self->m_buy_panel->removeFromParent();
+                             self->m_dark_layer = nullptr;
+                             self->m_buy_panel = nullptr;
+                             m_moves = 5;
+                             m_init_moves += 5;
+                             setText(lab_moves_times, 5);
+                             self->pulseMoves(1.4f);
+                             KernelGame::status = GAME_STATUS_PLAYING;
+                         })));
 }
 
 void TopGame::menuCloseTipCallback(Ref*) {
@@ -255,8 +253,8 @@ ActionTimeline* TopGame::showTitle(const char* file) {
     title->setPosition(t + Vec2(0, 1000));
     addChild(title);
     RefPtr<LayerColor> dark = layer;
-    title->runAction(Sequence::create(MoveTo::create(0.2f, t), DelayTime::create(1.5f), MoveTo::create(0.15f, t + Vec2(0, -1000)),
-                                      CallFuncN::create([dark](Node* node) {
+    title->runAction(Sequence::create(MoveTo::create(0.2f, t), DelayTime::create(1.5f),
+                                      MoveTo::create(0.15f, t + Vec2(0, -1000)), CallFuncN::create([dark](Node* node) {
                                           node->removeFromParent();
                                           dark->removeFromParent();
                                           KernelGame::status = GAME_STATUS_RESULT_NEXT;

@@ -14,28 +14,20 @@ namespace {
 
 // The first node of the tree below root (root itself first, then depth-first in child order) that matches.
 template <typename Match>
-engine::Node* seekNode(engine::Node* root, const Match& match)
-{
-    if (!root)
-        return nullptr;
-    if (match(root))
-        return root;
+engine::Node* seekNode(engine::Node* root, const Match& match) {
+    if (!root) return nullptr;
+    if (match(root)) return root;
     for (engine::Node* child : root->getChildren()) {
-        if (engine::Node* found = seekNode(child, match))
-            return found;
+        if (engine::Node* found = seekNode(child, match)) return found;
     }
     return nullptr;
 }
 
 }  // namespace
 
-std::string Utils::decode(std::string text)
-{
-    return BaseData::parseData(text);
-}
+std::string Utils::decode(std::string text) { return BaseData::parseData(text); }
 
-void Utils::encode(std::string content, std::string name)
-{
+void Utils::encode(std::string content, std::string name) {
     std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
     std::string encoded = BaseData::saveData(content.data(), static_cast<unsigned int>(content.size()));
     FILE* file = std::fopen(path.c_str(), "w");
@@ -48,8 +40,7 @@ void Utils::encode(std::string content, std::string name)
     engine::log("save file success:%s.", path.c_str());
 }
 
-void Utils::encodeFile(std::string source, std::string name)
-{
+void Utils::encodeFile(std::string source, std::string name) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string path = files->fullPathForFilename(source);
     // A missing source would otherwise leave an empty file behind and report success.
@@ -60,8 +51,7 @@ void Utils::encodeFile(std::string source, std::string name)
     encode(files->getStringFromFile(path), name);
 }
 
-std::string Utils::massup(std::string text)
-{
+std::string Utils::massup(std::string text) {
     std::vector<char> left(text.begin(), text.end());
     std::string result;
     while (!left.empty()) {
@@ -82,18 +72,15 @@ std::string Utils::massup(std::string text)
     return result;
 }
 
-engine::Node* Utils::seekNodeByName(engine::Node* root, const std::string& name)
-{
+engine::Node* Utils::seekNodeByName(engine::Node* root, const std::string& name) {
     return seekNode(root, [&name](engine::Node* node) { return node->getName() == name; });
 }
 
-engine::Node* Utils::seekNodeByTag(engine::Node* root, int tag)
-{
+engine::Node* Utils::seekNodeByTag(engine::Node* root, int tag) {
     return seekNode(root, [tag](engine::Node* node) { return node->getTag() == tag; });
 }
 
-struct tm* Utils::getDateNow()
-{
+struct tm* Utils::getDateNow() {
     engine::log("Call gettimeofday");
     // One buffer per thread; valid until this thread's next call, as with localtime().
     static thread_local struct tm now;

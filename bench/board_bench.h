@@ -26,8 +26,8 @@ inline double threadCpuSeconds() {
 }
 
 inline void addFrames() {
-    static const char* const names[] = {"blue_0.png", "green_0.png", "red_0.png", "purple_0.png", "yellow_0.png",
-                                        "null.png"};
+    static const char* const names[] = {"blue_0.png",   "green_0.png",  "red_0.png",
+                                        "purple_0.png", "yellow_0.png", "null.png"};
     engine::RefPtr<engine::Texture2D> texture = engine::Texture2D::create(78, 78);
     for (const char* name : names) {
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(

@@ -68,8 +68,8 @@ public:
         harness->step();
     }
     bool atRest() {
-        return KernelGame::do_clear_status == 0 && !board->isScheduled("KernelGame::updateClear") &&
-               !board->isBusy() && !board->isMoveResolving();
+        return KernelGame::do_clear_status == 0 && !board->isScheduled("KernelGame::updateClear") && !board->isBusy() &&
+               !board->isMoveResolving();
     }
 };
 

@@ -41,7 +41,8 @@ std::string bigScene(int slots) {
         std::string n = std::to_string(i);
         s += R"({ "name": "prop)" + n + R"(", "position": [)" + std::to_string(i * 10) + R"(, 100], "children": [
             { "kind": "Button", "name": "btn", "normal": "star.png", "pressed": "star_big.png" },
-            { "kind": "TextBMFont", "name": "num", "font": "digits.fnt", "text": ")" + n + R"(" },
+            { "kind": "TextBMFont", "name": "num", "font": "digits.fnt", "text": ")" +
+             n + R"(" },
             { "kind": "TextBMFont", "name": "price", "font": "digits.fnt", "text": "120" },
             { "kind": "Sprite", "name": "icon", "frame": "eye_1.png",
               "timeline": { "scale": [[0, 1], [30, 1.2], [60, 1]], "frame": [[0, "eye_1.png"], [30, "eye_2.png"]] } },
@@ -64,8 +65,8 @@ std::string bigMap() {
  <tileset firstgid="1" name="cells" tilewidth="8" tileheight="8" spacing="1" margin="1"><image source="tiles.png"/></tileset>
  <layer name="board" width="22" height="22"><data encoding="csv">)" +
            data + R"(</data></layer>
- <objectgroup name="object">)" + objects +
-           "</objectgroup>\n</map>\n";
+ <objectgroup name="object">)" +
+           objects + "</objectgroup>\n</map>\n";
 }
 
 void BM_LoadSceneFile(benchmark::State& state) {

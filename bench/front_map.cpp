@@ -29,8 +29,7 @@ using namespace engine;
 namespace {
 
 // <build>/Resources when this program is <build>/bench/bench_front_map.
-std::string resources()
-{
+std::string resources() {
     char self[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : "./bench/x";
@@ -39,8 +38,7 @@ std::string resources()
     return dir + "/Resources/";
 }
 
-testkit::HarnessOptions options()
-{
+testkit::HarnessOptions options() {
     testkit::HarnessOptions o;
     o.resourceRoot = resources();
     o.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
@@ -49,19 +47,16 @@ testkit::HarnessOptions options()
     return o;
 }
 
-double peakResidentMiB()
-{
+double peakResidentMiB() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     }
     return 0;
 }
 
-bool mapRunning()
-{
+bool mapRunning() {
     Scene* scene = Director::getInstance()->getRunningScene();
     return scene && !scene->getChildren().empty() && dynamic_cast<LevelsScene*>(scene->getChildren().front());
 }
@@ -72,8 +67,7 @@ struct DecodingNullRenderer : NullRenderer {
     bool needsPixels() const override { return true; }
 };
 
-void loadSheets()
-{
+void loadSheets() {
     for (const char* s : {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"})
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(s) + ".plist", std::string(s) + ".png");
 }
@@ -83,8 +77,7 @@ void loadSheets()
 // Launch, frames of 1/60 s as fast as the machine runs them until the map runs, then the
 // map drawn once (offscreen when the SDL backend is there). Pictures are decoded anew
 // each time (the caches are dropped), on the texture cache's loader.
-static void BM_StartToMap(benchmark::State& state)
-{
+static void BM_StartToMap(benchmark::State& state) {
     testkit::Harness h(options());
     static AppDelegate* app = new AppDelegate();
     long frames = 0;
@@ -115,8 +108,7 @@ static void BM_StartToMap(benchmark::State& state)
         offscreen.detach();
 #endif
         state.PauseTiming();
-        if (!mapRunning())
-            state.SkipWithError("the map never came");
+        if (!mapRunning()) state.SkipWithError("the map never came");
         Director::getInstance()->getTextureCache()->waitForAsyncLoads();
         Director::getInstance()->mainLoop(1.0f / 60);  // the two late completions
         state.ResumeTiming();
@@ -128,8 +120,7 @@ static void BM_StartToMap(benchmark::State& state)
 BENCHMARK(BM_StartToMap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Building a new map layer (100 buttons, six islands, clouds, marker) from warm caches.
-static void BM_MapBuild(benchmark::State& state)
-{
+static void BM_MapBuild(benchmark::State& state) {
     testkit::Harness h(options());
     purchase::resetEconomyState();
     loadSheets();
@@ -145,8 +136,7 @@ BENCHMARK(BM_MapBuild)->Unit(benchmark::kMicrosecond);
 
 // One frame while the islands travel back and forth between the ends (headless:
 // actions, the carousel's placement, scaling and fades; and drawn offscreen).
-static void carouselFrame(benchmark::State& state, bool draw)
-{
+static void carouselFrame(benchmark::State& state, bool draw) {
     testkit::Harness h(options());
     purchase::resetEconomyState();
     loadSheets();
@@ -159,8 +149,7 @@ static void carouselFrame(benchmark::State& state, bool draw)
         offscreen->attach();
     }
 #endif
-    if (!draw)
-        d->setRenderer(std::make_shared<NullRenderer>());
+    if (!draw) d->setRenderer(std::make_shared<NullRenderer>());
     d->runWithScene(LevelsScene::createScene());
     d->mainLoop(1.0f / 60);
     auto* map = dynamic_cast<LevelsScene*>(d->getRunningScene()->getChildren().front());
@@ -173,8 +162,7 @@ static void carouselFrame(benchmark::State& state, bool draw)
         d->mainLoop(1.0f / 60);
     }
 #ifdef QUILL_BENCH_OFFSCREEN
-    if (offscreen)
-        offscreen->detach();
+    if (offscreen) offscreen->detach();
 #endif
 }
 static void BM_CarouselFrameHeadless(benchmark::State& state) { carouselFrame(state, false); }

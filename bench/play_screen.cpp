@@ -32,8 +32,8 @@ std::unique_ptr<testkit::Harness> openGame() {
     options.resourceRoot = resources();
     options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
     auto h = std::make_unique<testkit::Harness>(options);
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist", "ui.plist",
-                              "UiSmall1.plist"}) {
+    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
+                              "ui.plist", "UiSmall1.plist"}) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     purchase::resetEconomyState();

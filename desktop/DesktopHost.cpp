@@ -42,57 +42,46 @@ const Method kMethods[] = {
     {"jumpToUrl", "(Ljava/lang/String;)V"},
 };
 
-std::string describe(const std::vector<engine::HostValue>& args)
-{
+std::string describe(const std::vector<engine::HostValue>& args) {
     std::string text;
     for (const engine::HostValue& a : args) {
-        if (!text.empty())
-            text += ", ";
+        if (!text.empty()) text += ", ";
         text += a.type == engine::HostValue::Type::INT ? std::to_string(a.i) : "\"" + a.s + "\"";
     }
     return text;
 }
 
-} // namespace
+}  // namespace
 
-bool DesktopHost::parseStoreAnswer(const std::string& text, StoreAnswer& out)
-{
-    if (text == "buy")
-        out = StoreAnswer::BUY;
-    else if (text == "decline")
-        out = StoreAnswer::DECLINE;
-    else if (text == "cancel")
-        out = StoreAnswer::CANCEL;
-    else
-        return false;
+bool DesktopHost::parseStoreAnswer(const std::string& text, StoreAnswer& out) {
+    if (text == "buy") out = StoreAnswer::BUY;
+    else if (text == "decline") out = StoreAnswer::DECLINE;
+    else if (text == "cancel") out = StoreAnswer::CANCEL;
+    else return false;
     return true;
 }
 
-DesktopHost::~DesktopHost()
-{
-    joinAnswers();
-}
+DesktopHost::~DesktopHost() { joinAnswers(); }
 
 bool DesktopHost::hasStaticMethod(const std::string& className, const std::string& methodName,
-                                  const std::string& signature)
-{
-    if (className != MyJniHelper::kHostClass)
-        return false;
+                                  const std::string& signature) {
+    if (className != MyJniHelper::kHostClass) return false;
     for (const Method& m : kMethods) {
-        if (methodName == m.name && signature == m.signature)
-            return true;
+        if (methodName == m.name && signature == m.signature) return true;
     }
     return false;
 }
 
-void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method, const std::vector<engine::HostValue>& args)
-{
+void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method,
+                                       const std::vector<engine::HostValue>& args) {
     engine::log("host: %s%s(%s)", method.methodName.c_str(), method.signature.c_str(), describe(args).c_str());
     if (method.methodName == "buyProp" && !args.empty()) {
         std::string product = args[0].s;
         const bool ok = _storeAnswer == StoreAnswer::BUY;
         engine::log("store: %s %s", product.c_str(),
-                    ok ? "bought" : _storeAnswer == StoreAnswer::DECLINE ? "declined" : "cancelled by the player");
+                    ok                                     ? "bought"
+                    : _storeAnswer == StoreAnswer::DECLINE ? "declined"
+                                                           : "cancelled by the player");
         answer([product, ok]() {
             JNIEnv env;
             jstring id = env.NewStringUTF(product.c_str());
@@ -108,19 +97,16 @@ void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method, con
     }
 }
 
-void DesktopHost::answer(std::function<void()> work)
-{
+void DesktopHost::answer(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(_mutex);
     _answers.emplace_back(std::move(work));
 }
 
-void DesktopHost::joinAnswers()
-{
+void DesktopHost::joinAnswers() {
     std::vector<std::thread> answers;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         answers.swap(_answers);
     }
-    for (std::thread& t : answers)
-        t.join();
+    for (std::thread& t : answers) t.join();
 }

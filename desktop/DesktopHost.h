@@ -24,7 +24,8 @@ public:
 
     bool hasStaticMethod(const std::string& className, const std::string& methodName,
                          const std::string& signature) override;
-    void callStaticVoidMethod(const engine::HostMethodInfo& method, const std::vector<engine::HostValue>& args) override;
+    void callStaticVoidMethod(const engine::HostMethodInfo& method,
+                              const std::vector<engine::HostValue>& args) override;
 
     // Waits for the answers still on their way.
     void joinAnswers();

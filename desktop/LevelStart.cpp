@@ -14,8 +14,7 @@ namespace {
 
 // What the loading screen would have registered and read, and the round state the level
 // map fills on a tap of the level's button. Null (logged) for a level the table lacks.
-Level* prepareLevel(int n)
-{
+Level* prepareLevel(int n) {
     for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
                               "ui.plist", "UiSmall1.plist"}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -30,13 +29,11 @@ Level* prepareLevel(int n)
     return Level::getLevels()[n - 1];
 }
 
-} // namespace
+}  // namespace
 
-bool openLevelStart(int n)
-{
+bool openLevelStart(int n) {
     Level* level = prepareLevel(n);
-    if (!level)
-        return false;
+    if (!level) return false;
     // as the level map does: its own scene replaced, with no transition
     engine::Director::getInstance()->replaceScene(TipScene::createScene());
     engine::log("quillonde: level %d waits at its start dialog (%d moves, %d targets)", n, level->moves,
@@ -44,11 +41,9 @@ bool openLevelStart(int n)
     return true;
 }
 
-bool startLevelDirectly(int n)
-{
+bool startLevelDirectly(int n) {
     Level* level = prepareLevel(n);
-    if (!level)
-        return false;
+    if (!level) return false;
     engine::Director::getInstance()->replaceScene(GameScene::createScene());
     engine::log("quillonde: level %d started (%d moves, %d targets)", n, level->moves, level->targetNum);
     return true;

@@ -11,13 +11,9 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Transition.h"
 
-bool isScreenName(const std::string& name)
-{
-    return name == "coins" || name == "lives" || name == "settings";
-}
+bool isScreenName(const std::string& name) { return name == "coins" || name == "lives" || name == "settings"; }
 
-bool openScreenDirectly(const std::string& name, bool overLevel)
-{
+bool openScreenDirectly(const std::string& name, bool overLevel) {
     if (!isScreenName(name)) {
         engine::log("quillonde: no screen '%s' (coins, lives or settings)", name.c_str());
         return false;
@@ -33,12 +29,9 @@ bool openScreenDirectly(const std::string& name, bool overLevel)
         KernelGame::sound_on = UserInfo::getSound();
         director->replaceScene(engine::Scene::create());
     }
-    if (name == "coins")
-        director->pushScene(engine::TransitionFade::create(0, BuyGoldScene::createScene()));
-    else if (name == "lives")
-        director->pushScene(engine::TransitionFade::create(0, GetLifeScene::createScene()));
-    else
-        director->pushScene(SettingScene::scene(nullptr, true));
+    if (name == "coins") director->pushScene(engine::TransitionFade::create(0, BuyGoldScene::createScene()));
+    else if (name == "lives") director->pushScene(engine::TransitionFade::create(0, GetLifeScene::createScene()));
+    else director->pushScene(SettingScene::scene(nullptr, true));
     engine::log("quillonde: %s screen opened", name.c_str());
     return true;
 }

@@ -7,14 +7,12 @@
 #include "ScreenStart.h"
 #include "engine/sdl/DesktopApp.h"
 
-int runWindowed(engine::Application* app, int level, const std::string& screen)
-{
+int runWindowed(engine::Application* app, int level, const std::string& screen) {
     engine::sdl::AppHooks hooks;
     hooks.launch = [app, level, screen]() {
         app->applicationDidFinishLaunching();
         bool started = level && openLevelStart(level);
-        if (!screen.empty())
-            openScreenDirectly(screen, started);
+        if (!screen.empty()) openScreenDirectly(screen, started);
     };
     hooks.onBackground = [app]() { app->applicationDidEnterBackground(); };
     hooks.onForeground = [app]() { app->applicationWillEnterForeground(); };
@@ -23,7 +21,8 @@ int runWindowed(engine::Application* app, int level, const std::string& screen)
     // Title and size come from the view the launch made (or the one given on the command line).
     int rc = engine::sdl::runWindowed(hooks);
     if (rc != 0)
-        std::fprintf(stderr, "quillonde: no window could be opened (no display?); "
-                             "run with --headless SECONDS to play without one\n");
+        std::fprintf(stderr,
+                     "quillonde: no window could be opened (no display?); "
+                     "run with --headless SECONDS to play without one\n");
     return rc;
 }

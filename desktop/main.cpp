@@ -43,8 +43,7 @@ struct Options {
     std::string adViews = "banner,icon,pause,fail,loading";
 };
 
-void usage(FILE* out)
-{
+void usage(FILE* out) {
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
                  "                 [--screen coins|lives|settings] [--store buy|decline|cancel]\n"
@@ -62,15 +61,13 @@ void usage(FILE* out)
                  "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
 }
 
-bool parseSize(const char* text, int& w, int& h)
-{
+bool parseSize(const char* text, int& w, int& h) {
     char extra;
     return std::sscanf(text, "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
 // 0 on success, 2 on a bad command line (the caller exits with it), 1 for --help.
-int parse(int argc, char** argv, Options& o)
-{
+int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -136,28 +133,24 @@ int parse(int argc, char** argv, Options& o)
 }
 
 // <build>/Resources when this program is <build>/desktop/quillonde.
-std::string defaultResources()
-{
+std::string defaultResources() {
     char self[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return "Resources";
+    if (n <= 0) return "Resources";
     std::string dir(self, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));   // .../desktop
-    dir = dir.substr(0, dir.rfind('/'));   // the build folder
+    dir = dir.substr(0, dir.rfind('/'));  // .../desktop
+    dir = dir.substr(0, dir.rfind('/'));  // the build folder
     return dir + "/Resources";
 }
 
 // The files without which the game cannot start, by resource folder.
 const char* const kEssentials[] = {
-    "data/e_g.json",     "data/e_c.json",        "data/e_t.json",     "scenes/LoadingScene.csb",
-    "scenes/HomeScene.csb", "altas/flowers.plist", "altas/ui.plist",    "bg/island_1.png",
-    "map/level1.tmx",
+    "data/e_g.json",       "data/e_c.json",  "data/e_t.json",   "scenes/LoadingScene.csb", "scenes/HomeScene.csb",
+    "altas/flowers.plist", "altas/ui.plist", "bg/island_1.png", "map/level1.tmx",
 };
 
 // A start without the game's files would show a black window: say what is missing instead.
-bool resourcesUsable(const std::string& root)
-{
+bool resourcesUsable(const std::string& root) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isDirectoryExist(root)) {
         std::fprintf(stderr, "quillonde: the resource folder '%s' does not exist (give it with --resources DIR)\n",
@@ -166,8 +159,7 @@ bool resourcesUsable(const std::string& root)
     }
     std::string missing;
     for (const char* name : kEssentials) {
-        if (!files->isFileExist(root + "/" + name))
-            missing += std::string(missing.empty() ? "" : ", ") + name;
+        if (!files->isFileExist(root + "/" + name)) missing += std::string(missing.empty() ? "" : ", ") + name;
     }
     if (!missing.empty()) {
         std::fprintf(stderr, "quillonde: the resource folder '%s' lacks the game's files: %s\n", root.c_str(),
@@ -177,12 +169,11 @@ bool resourcesUsable(const std::string& root)
     return true;
 }
 
-void warnIfNotWritable(const std::string& folder)
-{
+void warnIfNotWritable(const std::string& folder) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string probe = folder + ".quillonde-write-test";
-    bool ok = (files->isDirectoryExist(folder) || files->createDirectory(folder)) &&
-              files->writeStringToFile("ok", probe);
+    bool ok =
+        (files->isDirectoryExist(folder) || files->createDirectory(folder)) && files->writeStringToFile("ok", probe);
     if (ok) {
         files->removeFile(probe);
         return;
@@ -190,8 +181,7 @@ void warnIfNotWritable(const std::string& folder)
     std::fprintf(stderr, "quillonde: cannot write to '%s': progress will not be saved\n", folder.c_str());
 }
 
-int runHeadless(double seconds)
-{
+int runHeadless(double seconds) {
     engine::Director* director = engine::Director::getInstance();
     const float dt = 1.0f / 60;
     long frames = std::lround(seconds * 60);
@@ -207,8 +197,7 @@ int runHeadless(double seconds)
         }
     }
     // As when the window closes: the game's way out stores what must not be lost.
-    if (!director->isEnded())
-        AppDelegate::endApplication();
+    if (!director->isEnded()) AppDelegate::endApplication();
     if (!reported && frames > 0) {
         engine::log("quillonde: no scene ran");
         return 1;
@@ -216,21 +205,17 @@ int runHeadless(double seconds)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
-    if (int rc = parse(argc, argv, options))
-        return rc == 1 ? 0 : rc;
+    if (int rc = parse(argc, argv, options)) return rc == 1 ? 0 : rc;
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string resources = options.resources.empty() ? defaultResources() : options.resources;
-    if (!resourcesUsable(resources))
-        return 1;
+    if (!resourcesUsable(resources)) return 1;
     files->setDefaultResourceRootPath(resources);
-    if (!options.writable.empty())
-        files->setWritablePath(options.writable);
+    if (!options.writable.empty()) files->setWritablePath(options.writable);
     warnIfNotWritable(files->getWritablePath());
     engine::log("quillonde: resources %s, settings in %s", files->getDefaultResourceRootPath().c_str(),
                 files->getWritablePath().c_str());
@@ -248,8 +233,7 @@ int main(int argc, char** argv)
     engine::log("quillonde: GL context r%d g%d b%d a%d depth %d stencil %d", attrs[0], attrs[1], attrs[2], attrs[3],
                 attrs[4], attrs[5]);
 
-    if (!options.adServer.empty() && !startAdShowcase(options.adServer, options.adViews))
-        return 2;
+    if (!options.adServer.empty() && !startAdShowcase(options.adServer, options.adViews)) return 2;
 
     engine::Director* director = engine::Director::getInstance();
     if (options.width > 0) {
@@ -262,10 +246,8 @@ int main(int argc, char** argv)
     int rc;
     if (options.headless) {
         app->applicationDidFinishLaunching();
-        if (options.level && !openLevelStart(options.level))
-            return 1;
-        if (!options.screen.empty())
-            openScreenDirectly(options.screen, options.level != 0);
+        if (options.level && !openLevelStart(options.level)) return 1;
+        if (!options.screen.empty()) openScreenDirectly(options.screen, options.level != 0);
         rc = runHeadless(options.seconds);
     } else {
         rc = runWindowed(app, options.level, options.screen);

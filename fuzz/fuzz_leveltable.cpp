@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rapidjson::Document doc;
     std::string why;
     json::parseBounded(doc, reinterpret_cast<const char*>(data), size, why);
-    fuzzsupport::write("e_g.json", BaseData::saveData(reinterpret_cast<const char*>(data), static_cast<unsigned>(size)));
+    fuzzsupport::write("e_g.json",
+                       BaseData::saveData(reinterpret_cast<const char*>(data), static_cast<unsigned>(size)));
     engine::FileUtils::getInstance()->purgeCachedEntries();
     Level::resetLevelsForTest();
     Level** levels = Level::getLevels();

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzzsupport::write("sheet.plist", data, size);
     files->getValueVectorFromFile(path);
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage(fuzzsupport::folder() + "tiles.png");
+    engine::Texture2D* texture =
+        engine::Director::getInstance()->getTextureCache()->addImage(fuzzsupport::folder() + "tiles.png");
     frames->addSpriteFramesWithFile(path, texture);
     frames->removeSpriteFrames();
     fuzzsupport::endOfInput();

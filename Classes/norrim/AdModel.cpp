@@ -20,60 +20,41 @@ constexpr size_t kMaxIdLength = 64;
 constexpr size_t kMaxPackageLength = 128;
 constexpr size_t kMaxAddressLength = 2048;
 
-bool isAsciiAlnum(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
-AdModel* AdModel::create()
-{
+AdModel* AdModel::create() {
     AdModel* ad = new (std::nothrow) AdModel();
-    if (ad)
-        ad->autorelease();
+    if (ad) ad->autorelease();
     return ad;
 }
 
-const AdKindInfo& kindInfo(int kind)
-{
-    return kKinds[kind];
-}
+const AdKindInfo& kindInfo(int kind) { return kKinds[kind]; }
 
-std::string pictureFileName(const AdModel& ad, int kind)
-{
+std::string pictureFileName(const AdModel& ad, int kind) {
     return std::string(kKinds[kind].filePrefix) + ad.m_id + ".png";
 }
 
-bool isPlainId(const std::string& id)
-{
-    if (id.empty() || id.size() > kMaxIdLength)
-        return false;
+bool isPlainId(const std::string& id) {
+    if (id.empty() || id.size() > kMaxIdLength) return false;
     for (char c : id)
-        if (!isAsciiAlnum(c) && c != '_' && c != '-')
-            return false;
+        if (!isAsciiAlnum(c) && c != '_' && c != '-') return false;
     return true;
 }
 
-bool isPackageName(const std::string& name)
-{
-    if (name.empty() || name.size() > kMaxPackageLength || name.front() == '.' || name.back() == '.')
-        return false;
+bool isPackageName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxPackageLength || name.front() == '.' || name.back() == '.') return false;
     for (char c : name)
-        if (!isAsciiAlnum(c) && c != '_' && c != '.')
-            return false;
+        if (!isAsciiAlnum(c) && c != '_' && c != '.') return false;
     return true;
 }
 
-bool isPictureAddress(const std::string& url)
-{
-    if (url.size() > kMaxAddressLength)
-        return false;
-    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0)
-        return false;
+bool isPictureAddress(const std::string& url) {
+    if (url.size() > kMaxAddressLength) return false;
+    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) return false;
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
-            return false;
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
     return true;
 }
 

@@ -38,55 +38,40 @@ constexpr int kMaxJsonDepth = 16;
 const char* const kStorePage = "market://details?id=";
 const char* const kTempSuffix = ".part";
 
-std::string configFileName()
-{
-    return "cf_" + getAppId() + ".json";
-}
+std::string configFileName() { return "cf_" + getAppId() + ".json"; }
 
-std::string writable()
-{
-    return engine::FileUtils::getInstance()->getWritablePath();
-}
+std::string writable() { return engine::FileUtils::getInstance()->getWritablePath(); }
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
+bool startsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // Writes the bytes to `path` and flushes them to the disk, or removes what it wrote.
-bool writeWhole(const std::string& path, const char* data, size_t size)
-{
+bool writeWhole(const std::string& path, const char* data, size_t size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
     bool ok = done == size && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        ::unlink(path.c_str());
+    if (!ok) ::unlink(path.c_str());
     return ok;
 }
 
 // Temporary file, then rename: the old file stays whole until the new one is.
-bool replaceFile(const std::string& path, const char* data, size_t size)
-{
+bool replaceFile(const std::string& path, const char* data, size_t size) {
     std::string temp = path + kTempSuffix;
-    if (!writeWhole(temp, data, size))
-        return false;
+    if (!writeWhole(temp, data, size)) return false;
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -94,15 +79,13 @@ bool replaceFile(const std::string& path, const char* data, size_t size)
     return true;
 }
 
-uint32_t bigEndian32(const unsigned char* p)
-{
+uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 // A promotion picture is a PNG of sensible size that decodes. The size is read
 // from the header first, so a small file cannot make us allocate a huge picture.
-bool checkPicture(const unsigned char* data, size_t size, engine::Image* image, std::string& error)
-{
+bool checkPicture(const unsigned char* data, size_t size, engine::Image* image, std::string& error) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) {
         error = "not a PNG picture";
@@ -116,10 +99,8 @@ bool checkPicture(const unsigned char* data, size_t size, engine::Image* image, 
         return false;
     }
     engine::Image decoded;
-    if (!decoded.decode(data, size, error))
-        return false;
-    if (image)
-        *image = std::move(decoded);
+    if (!decoded.decode(data, size, error)) return false;
+    if (image) *image = std::move(decoded);
     return true;
 }
 
@@ -133,24 +114,18 @@ struct ConfigRead {
     bool hasLoading = false;
 };
 
-int clampScale(int64_t value)
-{
-    return static_cast<int>(std::min<int64_t>(std::max<int64_t>(value, 0), kMaxAdScale));
-}
+int clampScale(int64_t value) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(value, 0), kMaxAdScale)); }
 
 // Reads one element of "ads"; null (logged) when it is not a usable entry.
-engine::RefPtr<AdModel> readEntry(const rapidjson::Value& e, int index)
-{
+engine::RefPtr<AdModel> readEntry(const rapidjson::Value& e, int index) {
     if (!e.IsObject()) {
         engine::log("ads: entry %d is not an object; skipped", index);
         return nullptr;
     }
     auto text = [&e](const char* key, std::string& out) -> int {
         auto it = e.FindMember(key);
-        if (it == e.MemberEnd())
-            return 0;
-        if (!it->value.IsString())
-            return -1;
+        if (it == e.MemberEnd()) return 0;
+        if (!it->value.IsString()) return -1;
         out.assign(it->value.GetString(), it->value.GetStringLength());
         return 1;
     };
@@ -161,9 +136,10 @@ engine::RefPtr<AdModel> readEntry(const rapidjson::Value& e, int index)
     }
     if (!isPlainId(id)) {
         // Never shown whole: it may be long or hold control characters.
-        engine::log("ads: entry %d: id of %zu characters is not a short plain name (letters, digits, _ and -); "
-                    "skipped",
-                    index, id.size());
+        engine::log(
+            "ads: entry %d: id of %zu characters is not a short plain name (letters, digits, _ and -); "
+            "skipped",
+            index, id.size());
         return nullptr;
     }
     if (!isPackageName(package)) {
@@ -184,8 +160,7 @@ engine::RefPtr<AdModel> readEntry(const rapidjson::Value& e, int index)
                         info.urlKey, info.verKey);
             return nullptr;
         }
-        if (!hasUrl || !hasVer)
-            continue;  // a picture needs both its address and its version
+        if (!hasUrl || !hasVer) continue;  // a picture needs both its address and its version
         std::string address(url->value.GetString(), url->value.GetStringLength());
         if (!address.empty() && !isPictureAddress(address)) {
             engine::log("ads: entry %d (%s): \"%s\" is no http or https address; that picture is left out", index,
@@ -202,9 +177,8 @@ engine::RefPtr<AdModel> readEntry(const rapidjson::Value& e, int index)
 // Reads a configuration text into `table` (every slot is set: entries from 0,
 // then empty). False, with the table left alone, when the text is not a
 // configuration: not JSON, too deep, not an object, or "ads" not a list.
-bool readConfiguration(const std::string& body, const std::string& what, bool cached,
-                       engine::RefPtr<AdModel>* table, ConfigRead& read)
-{
+bool readConfiguration(const std::string& body, const std::string& what, bool cached, engine::RefPtr<AdModel>* table,
+                       ConfigRead& read) {
     rapidjson::Document doc;
     std::string error;
     if (!json::parseBounded(doc, body, error, kMaxJsonDepth)) {
@@ -223,10 +197,8 @@ bool readConfiguration(const std::string& body, const std::string& what, bool ca
     read = ConfigRead();
     auto ver = doc.FindMember("ver");
     if (ver != doc.MemberEnd()) {
-        if (ver->value.IsInt())
-            read.version = ver->value.GetInt();
-        else
-            engine::log("ads: %s: \"ver\" is not an integer; counted as -1", what.c_str());
+        if (ver->value.IsInt()) read.version = ver->value.GetInt();
+        else engine::log("ads: %s: \"ver\" is not an integer; counted as -1", what.c_str());
     }
     auto scale = doc.FindMember("ad_scale");
     if (scale != doc.MemberEnd()) {
@@ -250,14 +222,11 @@ bool readConfiguration(const std::string& body, const std::string& what, bool ca
                         list.Size() - i, kMaxAds);
             break;
         }
-        if (cached)
-            engine::log("%s", list[i].IsObject() ? "true" : "false");
+        if (cached) engine::log("%s", list[i].IsObject() ? "true" : "false");
         engine::RefPtr<AdModel> ad = readEntry(list[i], static_cast<int>(i));
-        if (!ad)
-            continue;
+        if (!ad) continue;
         bool twice = false;
-        for (int k = 0; k < count; ++k)
-            twice = twice || entries[k]->m_id == ad->m_id;
+        for (int k = 0; k < count; ++k) twice = twice || entries[k]->m_id == ad->m_id;
         if (twice) {
             engine::log("ads: entry %u repeats the id %s; skipped", i, ad->m_id.c_str());
             continue;
@@ -270,28 +239,21 @@ bool readConfiguration(const std::string& body, const std::string& what, bool ca
             engine::log("has exit ad");
             read.hasExit = true;
         }
-        if (!ad->m_loading_url.empty())
-            read.hasLoading = true;
+        if (!ad->m_loading_url.empty()) read.hasLoading = true;
         entries[count++] = ad;
     }
     read.count = count;
-    for (int k = 0; k < kMaxAds; ++k)
-        table[k] = entries[k];
+    for (int k = 0; k < kMaxAds; ++k) table[k] = entries[k];
     return true;
 }
 
 }  // namespace
 
-std::string getDomain()
-{
-    return g_domain;
-}
+std::string getDomain() { return g_domain; }
 
-bool setDomain(const std::string& address)
-{
+bool setDomain(const std::string& address) {
     std::string a = address;
-    while (!a.empty() && a.back() == '/')
-        a.pop_back();
+    while (!a.empty() && a.back() == '/') a.pop_back();
     if (!a.empty() && !isPictureAddress(a + "/")) {
         engine::log("ads: '%s' is no http or https address; no ad server", address.c_str());
         g_domain.clear();
@@ -301,20 +263,11 @@ bool setDomain(const std::string& address)
     return true;
 }
 
-std::string getAppId()
-{
-    return "quillonde123456";
-}
+std::string getAppId() { return "quillonde123456"; }
 
-const RequestLimits& requestLimits()
-{
-    return g_limits;
-}
+const RequestLimits& requestLimits() { return g_limits; }
 
-void setRequestLimits(const RequestLimits& limits)
-{
-    g_limits = limits;
-}
+void setRequestLimits(const RequestLimits& limits) { g_limits = limits; }
 
 SDK* SDK::sdk = nullptr;
 engine::RefPtr<AdModel> SDK::m_ads[kMaxAds];
@@ -329,19 +282,16 @@ SDK::SDK() : m_generation(g_generation) {}
 
 SDK::~SDK() {}
 
-SDK* SDK::getInstance()
-{
+SDK* SDK::getInstance() {
     if (!sdk) {
         engine::log("init SDK........................");
         sdk = new (std::nothrow) SDK();  // kept for the life of the process
-        if (sdk)
-            sdk->init();
+        if (sdk) sdk->init();
     }
     return sdk;
 }
 
-void SDK::destroyInstance()
-{
+void SDK::destroyInstance() {
     ++g_generation;
     if (sdk) {
         sdk->removeStaged();
@@ -361,8 +311,7 @@ void SDK::destroyInstance()
 }
 
 // Temporary files of a run that ended while it was writing.
-static void removeLeftovers()
-{
+static void removeLeftovers() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(writable(), ec)) {
         std::string name = e.path().filename().string();
@@ -373,22 +322,18 @@ static void removeLeftovers()
     }
 }
 
-void SDK::initConfig(engine::Node* node)
-{
+void SDK::initConfig(engine::Node* node) {
     engine::log("initConfig......");
-    if (!node)
-        return;
+    if (!node) return;
     removeLeftovers();
     node->unschedule("norrim_updateRes");
     node->schedule([](float dt) { SDK::getInstance()->updateRes(dt); }, 1.0f, "norrim_updateRes");
     ad_ver = getAdVersion();
 }
 
-void SDK::updateRes(float)
-{
+void SDK::updateRes(float) {
     engine::log("updateRes..............");
-    if (status != 0)
-        return;
+    if (status != 0) return;
     status = 1;
     if (!m_loaded && !isBusy()) {
         if (m_retry_wait > 0) {
@@ -401,15 +346,12 @@ void SDK::updateRes(float)
     status = 0;
 }
 
-void SDK::downConfig()
-{
+void SDK::downConfig() {
     engine::log("downConfig");
-    if (m_config_in_flight)
-        return;
+    if (m_config_in_flight) return;
     std::string domain = getDomain();
     if (domain.empty()) {
-        if (!m_said_no_domain)
-            engine::log("ads: no ad server address, nothing to request");
+        if (!m_said_no_domain) engine::log("ads: no ad server address, nothing to request");
         m_said_no_domain = true;
         return;
     }
@@ -417,11 +359,9 @@ void SDK::downConfig()
     down(domain + "/config/" + getAppId() + ".json", configFileName());
 }
 
-void SDK::down(const std::string& url, const std::string& tag)
-{
+void SDK::down(const std::string& url, const std::string& tag) {
     auto* request = new (std::nothrow) engine::network::HttpRequest();
-    if (!request)
-        return;
+    if (!request) return;
     const RequestLimits& limits = requestLimits();
     bool config = startsWith(tag, "cf_");
     request->setRequestType(engine::network::HttpRequest::Type::GET);
@@ -432,32 +372,25 @@ void SDK::down(const std::string& url, const std::string& tag)
     unsigned generation = m_generation;
     request->setResponseCallback(
         [generation](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-            if (sdk && sdk->m_generation == generation)
-                sdk->onGetFinished(client, response);
+            if (sdk && sdk->m_generation == generation) sdk->onGetFinished(client, response);
         });
     engine::network::HttpClient::getInstance()->send(request);
     request->release();
 }
 
-void SDK::onGetFinished(engine::network::HttpClient*, engine::network::HttpResponse* response)
-{
+void SDK::onGetFinished(engine::network::HttpClient*, engine::network::HttpResponse* response) {
     engine::log("onGetFinished");
-    if (!response || !response->getHttpRequest())
-        return;
+    if (!response || !response->getHttpRequest()) return;
     std::string tag = response->getHttpRequest()->getTag();
     std::string url = response->getHttpRequest()->getUrl();
-    if (startsWith(tag, "cf_"))
-        configAnswer(response);
-    else if (startsWith(tag, "ad_"))
-        pictureAnswer(tag, response);
+    if (startsWith(tag, "cf_")) configAnswer(response);
+    else if (startsWith(tag, "ad_")) pictureAnswer(tag, response);
     if (response->isSucceed() && response->getResponseCode() == 200)
         engine::log("download tag--->%s||url--->%s", tag.c_str(), url.c_str());
 }
 
-void SDK::configAnswer(engine::network::HttpResponse* response)
-{
-    if (!m_config_in_flight)
-        return;
+void SDK::configAnswer(engine::network::HttpResponse* response) {
+    if (!m_config_in_flight) return;
     m_config_in_flight = false;
     if (!response->isSucceed()) {
         engine::log("Receive Error! %s\n", response->getErrorBuffer());
@@ -481,8 +414,7 @@ void SDK::configAnswer(engine::network::HttpResponse* response)
     loadAds(ad_ver);
 }
 
-void SDK::configFailed(const char* why)
-{
+void SDK::configFailed(const char* why) {
     ++m_failed_loads;
     m_retry_step = m_retry_step == 0 ? kFirstRetryTicks : std::min(m_retry_step * 2, kLastRetryTicks);
     m_retry_wait = m_retry_step;
@@ -494,8 +426,7 @@ void SDK::configFailed(const char* why)
                     m_retry_wait);
 }
 
-int SDK::getAdVersion()
-{
+int SDK::getAdVersion() {
     m_cached_count = 0;
     m_has_loading_ad = false;
     std::string path = writable() + configFileName();
@@ -514,25 +445,21 @@ int SDK::getAdVersion()
         engine::log("ads: starting without the cached configuration %s", path.c_str());
         return -1;
     }
-    if (read.hasScale)
-        ad_scale = read.scale;
+    if (read.hasScale) ad_scale = read.scale;
     m_cached_count = read.count;
     m_has_loading_ad = read.hasLoading;
     return read.version;
 }
 
-void SDK::loadAds(int oldVersion)
-{
+void SDK::loadAds(int oldVersion) {
     ConfigRead read;
     if (!readConfiguration(m_pending_config, "the downloaded configuration", false, m_ads, read)) {
         m_pending_config.clear();
         configFailed("unusable configuration");
         return;
     }
-    if (read.hasScale)
-        ad_scale = read.scale;
-    if (read.hasExit)
-        m_has_exit_ad = true;
+    if (read.hasScale) ad_scale = read.scale;
+    if (read.hasExit) m_has_exit_ad = true;
     int newVersion = read.version;
     bool isUpdate = oldVersion == -1 || newVersion == -1 || oldVersion != newVersion;
     engine::log("old_ver:%d,new_ver:%d,isUpdate %s", oldVersion, newVersion, isUpdate ? "true" : "false");
@@ -548,38 +475,29 @@ void SDK::loadAds(int oldVersion)
         for (int kind : {kKindExit, kKindFull, kKindBanner})
             if (!((*fresh).*(kindInfo(kind).url)).empty() && !fileExists(folder + pictureFileName(*fresh, kind)))
                 isUpdate = true;
-        if (isUpdate)
-            downImage(m_oldads[i], fresh);
+        if (isUpdate) downImage(m_oldads[i], fresh);
     }
-    if (m_picture_tags.empty())
-        finishLoad();
+    if (m_picture_tags.empty()) finishLoad();
 }
 
-void SDK::downImage(AdModel* cached, AdModel* fresh)
-{
-    if (!fresh)
-        return;
+void SDK::downImage(AdModel* cached, AdModel* fresh) {
+    if (!fresh) return;
     std::string folder = writable();
     for (int kind = 0; kind < kKindCount; ++kind) {
         const AdKindInfo& info = kindInfo(kind);
         const std::string& address = (*fresh).*(info.url);
-        if (address.empty())
-            continue;  // nothing to fetch: the view skips this entry for this kind
+        if (address.empty()) continue;  // nothing to fetch: the view skips this entry for this kind
         std::string name = pictureFileName(*fresh, kind);
-        if (cached && (*cached).*(info.ver) == (*fresh).*(info.ver) && fileExists(folder + name))
-            continue;
-        if (std::find(m_picture_tags.begin(), m_picture_tags.end(), name) != m_picture_tags.end())
-            continue;
+        if (cached && (*cached).*(info.ver) == (*fresh).*(info.ver) && fileExists(folder + name)) continue;
+        if (std::find(m_picture_tags.begin(), m_picture_tags.end(), name) != m_picture_tags.end()) continue;
         m_picture_tags.push_back(name);
         down(address, name);
     }
 }
 
-void SDK::pictureAnswer(const std::string& tag, engine::network::HttpResponse* response)
-{
+void SDK::pictureAnswer(const std::string& tag, engine::network::HttpResponse* response) {
     auto it = std::find(m_picture_tags.begin(), m_picture_tags.end(), tag);
-    if (it == m_picture_tags.end())
-        return;
+    if (it == m_picture_tags.end()) return;
     m_picture_tags.erase(it);
     long code = response->getResponseCode();
     if (!response->isSucceed()) {
@@ -605,21 +523,17 @@ void SDK::pictureAnswer(const std::string& tag, engine::network::HttpResponse* r
             m_staged.push_back(tag);
         }
     }
-    if (m_picture_tags.empty())
-        finishLoad();
+    if (m_picture_tags.empty()) finishLoad();
 }
 
-void SDK::removeStaged()
-{
+void SDK::removeStaged() {
     std::string folder = writable();
-    for (const std::string& tag : m_staged)
-        ::unlink((folder + tag + kTempSuffix).c_str());
+    for (const std::string& tag : m_staged) ::unlink((folder + tag + kTempSuffix).c_str());
     m_staged.clear();
 }
 
 // All pictures of a configuration answer are in: keep the new state whole, or none of it.
-void SDK::finishLoad()
-{
+void SDK::finishLoad() {
     std::string folder = writable();
     if (m_pictures_failed) {
         removeStaged();
@@ -638,8 +552,7 @@ void SDK::finishLoad()
         }
     }
     m_staged.clear();
-    for (const std::string& tag : m_gone)
-        ::unlink((folder + tag).c_str());
+    for (const std::string& tag : m_gone) ::unlink((folder + tag).c_str());
     m_gone.clear();
     // The configuration goes last: it says which pictures the folder holds.
     if (!replaceFile(folder + configFileName(), m_pending_config.data(), m_pending_config.size())) {
@@ -655,20 +568,15 @@ void SDK::finishLoad()
     m_retry_wait = 0;
 }
 
-engine::Texture2D* SDK::loadPicture(AdModel* ad, int kind, bool quiet)
-{
-    if (!ad || kind < 0 || kind >= kKindCount)
-        return nullptr;
-    if (((*ad).*(kindInfo(kind).url)).empty())
-        return nullptr;
+engine::Texture2D* SDK::loadPicture(AdModel* ad, int kind, bool quiet) {
+    if (!ad || kind < 0 || kind >= kKindCount) return nullptr;
+    if (((*ad).*(kindInfo(kind).url)).empty()) return nullptr;
     std::string path = writable() + pictureFileName(*ad, kind);
     if (!fileExists(path)) {
-        if (!quiet)
-            engine::log("not found %s", path.c_str());
+        if (!quiet) engine::log("not found %s", path.c_str());
         return nullptr;
     }
-    if (!quiet)
-        engine::log("getImage %s", path.c_str());
+    if (!quiet) engine::log("getImage %s", path.c_str());
     long size = engine::FileUtils::getInstance()->getFileSize(path);
     if (size <= 0 || static_cast<size_t>(size) > requestLimits().pictureBytes) {
         engine::log("ads: picture %s refused: %ld bytes", path.c_str(), size);
@@ -684,8 +592,7 @@ engine::Texture2D* SDK::loadPicture(AdModel* ad, int kind, bool quiet)
     return engine::Texture2D::create(std::move(image));
 }
 
-engine::Sprite* SDK::getImage(AdModel* ad, int kind)
-{
+engine::Sprite* SDK::getImage(AdModel* ad, int kind) {
     engine::Texture2D* texture = loadPicture(ad, kind, false);
     return texture ? engine::Sprite::createWithTexture(texture) : nullptr;
 }

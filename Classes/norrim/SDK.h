@@ -172,11 +172,11 @@ private:
     // new configuration is only kept once its pictures are in.
     bool m_loaded = false;
     bool m_config_in_flight = false;
-    int m_retry_wait = 0;       // ticks left before the next configuration request
-    int m_retry_step = 0;       // the last wait
+    int m_retry_wait = 0;  // ticks left before the next configuration request
+    int m_retry_step = 0;  // the last wait
     int m_failed_loads = 0;
     bool m_said_no_domain = false;
-    std::string m_pending_config;            // checked configuration text, written once its pictures are in
+    std::string m_pending_config;             // checked configuration text, written once its pictures are in
     std::vector<std::string> m_picture_tags;  // pictures still on their way
     std::vector<std::string> m_staged;        // pictures received for this load, in temporary files
     std::vector<std::string> m_gone;          // pictures the server no longer has

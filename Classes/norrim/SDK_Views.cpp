@@ -32,34 +32,28 @@ const char* const kExitNum = "exit_num";
 const char* const kLoadingNum = "loading_num";
 const char* const kDeveloperPage = "market://dev?id=NORRIM+PLAY";
 
-engine::Menu* menuAtOrigin(engine::MenuItem* item)
-{
+engine::Menu* menuAtOrigin(engine::MenuItem* item) {
     engine::Menu* menu = engine::Menu::create(item);
-    if (menu)
-        menu->setPosition(engine::Vec2::ZERO);
+    if (menu) menu->setPosition(engine::Vec2::ZERO);
     return menu;
 }
 
 // To 0.9 over 1 s and back, for ever.
-engine::Action* pulse()
-{
+engine::Action* pulse() {
     return engine::RepeatForever::create(
         engine::Sequence::create(engine::ScaleTo::create(1.0f, 0.9f), engine::ScaleTo::create(1.0f, 1.0f)));
 }
 
 // Each placed item carries the slot it shows in its tag, so a tap opens the app
 // on that item even when the view has placed others since.
-void takeSlot(engine::Ref* sender, int& cur)
-{
+void takeSlot(engine::Ref* sender, int& cur) {
     auto* item = dynamic_cast<engine::Node*>(sender);
-    if (item && item->getTag() >= 0 && item->getTag() < kMaxAds)
-        cur = item->getTag();
+    if (item && item->getTag() >= 0 && item->getTag() < kMaxAds) cur = item->getTag();
 }
 
 }  // namespace
 
-AdModel* SDK::pick(engine::RefPtr<AdModel>* table, int& next, int& cur)
-{
+AdModel* SDK::pick(engine::RefPtr<AdModel>* table, int& next, int& cur) {
     cur = next;
     AdModel* ad = nullptr;
     // A slot outside the table (a stored counter from elsewhere) counts as empty.
@@ -76,51 +70,40 @@ AdModel* SDK::pick(engine::RefPtr<AdModel>* table, int& next, int& cur)
     return ad;
 }
 
-engine::MenuItemSprite* SDK::makeItem(AdModel* ad, int kind, const engine::MenuItem::Callback& callback)
-{
+engine::MenuItemSprite* SDK::makeItem(AdModel* ad, int kind, const engine::MenuItem::Callback& callback) {
     engine::Texture2D* texture = loadPicture(ad, kind, false);
-    if (!texture)
-        return nullptr;
+    if (!texture) return nullptr;
     return engine::MenuItemSprite::create(engine::Sprite::createWithTexture(texture),
                                           engine::Sprite::createWithTexture(texture), callback);
 }
 
 // ---- banner ----
 
-void SDK::showBanner(engine::Node* node)
-{
+void SDK::showBanner(engine::Node* node) {
     engine::log("showBanner......");
-    if (!node)
-        return;
+    if (!node) return;
     node->unschedule("norrim_updateBanner");
     node->schedule([node](float dt) { SDK::getInstance()->updateBanner(node, dt); }, 1.0f, "norrim_updateBanner");
 }
 
-void SDK::updateBanner(engine::Node* node, float)
-{
-    if (status != 0)
-        return;  // skipped ticks do not count
+void SDK::updateBanner(engine::Node* node, float) {
+    if (status != 0) return;  // skipped ticks do not count
     status = 1;
     updateBannerImage(node);
     status = 0;
 }
 
-void SDK::hideBanner()
-{
+void SDK::hideBanner() {
     engine::log("hideBanner......");
     hideAdmobBanner();
 }
 
-void SDK::updateBannerImage(engine::Node* node)
-{
+void SDK::updateBannerImage(engine::Node* node) {
     m_banner_tick_flag = false;
     m_banner_tick = m_banner_tick == INT_MAX ? 4 : m_banner_tick + 1;
-    if (m_banner_tick % 30 != 4)
-        return;
-    if (m_banner_wait > 0)
-        --m_banner_wait;
-    if (m_banner_wait > 0)
-        return;
+    if (m_banner_tick % 30 != 4) return;
+    if (m_banner_wait > 0) --m_banner_wait;
+    if (m_banner_wait > 0) return;
     engine::log("updateBannerImage......");
 
     // Past the last slot (after a full table) counts as an empty slot, so the rotation goes on.
@@ -134,8 +117,7 @@ void SDK::updateBannerImage(engine::Node* node)
         m_banner_next = 0;
         if (showAdmobBanner()) {
             m_banner_wait = 4;
-            if (node)
-                node->removeChildByTag(kTagBanner);
+            if (node) node->removeChildByTag(kTagBanner);
             return;
         }
         m_banner_cur = 0;
@@ -153,8 +135,7 @@ void SDK::updateBannerImage(engine::Node* node)
         showAdmobBanner();
         return;
     }
-    if (!node)
-        return;
+    if (!node) return;
     item->setTag(m_banner_cur);
     m_banner_shown = true;
     hideAdmobBanner();
@@ -171,15 +152,13 @@ void SDK::updateBannerImage(engine::Node* node)
 
 // ---- exit ----
 
-void SDK::showExit(engine::Node* node)
-{
+void SDK::showExit(engine::Node* node) {
     if (ad_length == 0 || !m_has_exit_ad) {
         AppDelegate::endApplication();
         return;
     }
     engine::log("showExit..............");
-    if (status == 1)
-        return;
+    if (status == 1) return;
     status = 1;
     // The slot comes from "exit_num" on every try; one outside the table wraps in pick().
     for (int t = 1;; ++t) {
@@ -218,8 +197,7 @@ void SDK::showExit(engine::Node* node)
         std::vector<engine::MenuItem*> items{picture};
         auto button = [&](const char* file, float dx, engine::MenuItem::Callback callback) {
             engine::MenuItemImage* b = engine::MenuItemImage::create(file, file, callback);
-            if (!b)
-                return;
+            if (!b) return;
             float y = -(picture->getContentSize().height * s) / 2 + b->getContentSize().height / 2 + 5;
             b->setPosition(c + engine::Vec2(dx, y));
             items.push_back(b);
@@ -236,23 +214,16 @@ void SDK::showExit(engine::Node* node)
 
 // ---- icon, pause, fail ----
 
-engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& shown, bool logCurrent)
-{
-    if (ad_length == 0)
-        return nullptr;
+engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& shown, bool logCurrent) {
+    if (ad_length == 0) return nullptr;
     for (int t = 1;; ++t) {
-        if (t > ad_length + 10)
-            return nullptr;
-        if (next >= ad_length && !shown)
-            return nullptr;
+        if (t > ad_length + 10) return nullptr;
+        if (next >= ad_length && !shown) return nullptr;
         AdModel* ad = pick(m_ads, next, cur);
-        if (logCurrent)
-            engine::log("showIconAdCurrNum..............%d,%d", cur, next);
+        if (logCurrent) engine::log("showIconAdCurrNum..............%d,%d", cur, next);
         engine::MenuItem::Callback callback;
-        if (kind == kKindIcon)
-            callback = [](engine::Ref* sender) { SDK::getInstance()->menuIconCallback(sender); };
-        else
-            callback = [kind](engine::Ref* sender) { SDK::getInstance()->menuAdCallback(sender, kind); };
+        if (kind == kKindIcon) callback = [](engine::Ref* sender) { SDK::getInstance()->menuIconCallback(sender); };
+        else callback = [kind](engine::Ref* sender) { SDK::getInstance()->menuAdCallback(sender, kind); };
         engine::MenuItemSprite* item = makeItem(ad, kind, callback);
         if (item) {
             item->setTag(cur);
@@ -261,19 +232,15 @@ engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& 
             iconAdMenuItem = item;
             return item;
         }
-        if (next >= ad_length + 1)
-            return nullptr;
+        if (next >= ad_length + 1) return nullptr;
     }
 }
 
-void SDK::showIconAd(engine::Node* node, const engine::Vec2& p)
-{
+void SDK::showIconAd(engine::Node* node, const engine::Vec2& p) {
     engine::log("showIconAd..............");
-    if (!node)
-        return;
+    if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindIcon, m_icon_next, m_icon_cur, m_icon_shown, true);
-    if (!item)
-        return;
+    if (!item) return;
     engine::Node* shadow = engine::Sprite::create("icon_shadow.png");
     if (!shadow) {
         shadow = engine::Node::create();
@@ -288,42 +255,33 @@ void SDK::showIconAd(engine::Node* node, const engine::Vec2& p)
     shadow->addChild(menuAtOrigin(item));
 }
 
-void SDK::showPauseAd(engine::Node* node, const engine::Vec2& p)
-{
+void SDK::showPauseAd(engine::Node* node, const engine::Vec2& p) {
     engine::log("showPauseAd..............");
-    if (!node)
-        return;
+    if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindPause, m_pause_next, m_pause_cur, m_pause_shown, false);
-    if (!item)
-        return;
+    if (!item) return;
     item->runAction(pulse());
     item->setPosition(p);
     node->addChild(menuAtOrigin(item), kZOrder, kTagPause);
 }
 
-void SDK::showFailAd(engine::Node* node, const engine::Vec2& p)
-{
+void SDK::showFailAd(engine::Node* node, const engine::Vec2& p) {
     engine::log("showFailAd..............");
-    if (!node)
-        return;
+    if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindFail, m_fail_next, m_fail_cur, m_fail_shown, false);
-    if (!item)
-        return;
+    if (!item) return;
     item->setPosition(p);
     node->addChild(menuAtOrigin(item), kZOrder, kTagFail);
 }
 
 // ---- loading: the cached table, so it can show before the fresh configuration is in ----
 
-void SDK::showLoadingAd(engine::Node* node, const engine::Vec2& p)
-{
+void SDK::showLoadingAd(engine::Node* node, const engine::Vec2& p) {
     engine::log("showLoadingAd..............");
-    if (!node || m_cached_count == 0 || !m_has_loading_ad)
-        return;
+    if (!node || m_cached_count == 0 || !m_has_loading_ad) return;
     // Each try moves the rotation on by one, so the table bounds the tries.
     for (int tries = 0; tries <= kMaxAds + 1; ++tries) {
-        if (m_loading_next >= m_cached_count)
-            return;
+        if (m_loading_next >= m_cached_count) return;
         m_loading_next = StageFileUtils::getIntegerDataFromSD(kLoadingNum, 0);
         AdModel* ad = pick(m_oldads, m_loading_next, m_loading_cur);
         engine::MenuItemSprite* item = makeItem(
@@ -337,18 +295,15 @@ void SDK::showLoadingAd(engine::Node* node, const engine::Vec2& p)
             node->addChild(menuAtOrigin(item), kZOrder, kTagLoading);
             return;
         }
-        if (m_loading_next >= m_cached_count + 1)
-            return;
+        if (m_loading_next >= m_cached_count + 1) return;
         StageFileUtils::saveIntegerDataToSD(kLoadingNum, m_loading_next);
     }
 }
 
 // ---- full screen ----
 
-void SDK::showAd()
-{
-    if (status == 1)
-        return;
+void SDK::showAd() {
+    if (status == 1) return;
     status = 1;
     m_show_count = m_show_count == INT_MAX ? 1 : m_show_count + 1;
     engine::log("showADPNum=!!!!!!!!!!!!!!!!!!!!!! %d,^^^^ adscare = %d", m_show_count, ad_scale);
@@ -383,111 +338,80 @@ void SDK::showAd()
 
 // ---- taps ----
 
-void SDK::openURLByNum(int* slot, int kind)
-{
-    if (!slot)
-        return;
+void SDK::openURLByNum(int* slot, int kind) {
+    if (!slot) return;
     engine::log("openURLByNum:%d", *slot);
-    if (*slot < 0 || *slot >= kMaxAds || !m_ads[*slot])
-        *slot = 0;
+    if (*slot < 0 || *slot >= kMaxAds || !m_ads[*slot]) *slot = 0;
     AdModel* ad = m_ads[*slot];
-    if (ad && !ad->m_store_url.empty())
-        openURL(ad->m_store_url, ad->m_package_name, kind);
+    if (ad && !ad->m_store_url.empty()) openURL(ad->m_store_url, ad->m_package_name, kind);
 }
 
-void SDK::menuBannerCallback(engine::Ref* sender)
-{
+void SDK::menuBannerCallback(engine::Ref* sender) {
     takeSlot(sender, m_banner_cur);
     openURLByNum(&m_banner_cur, kKindBanner);
 }
 
-void SDK::menuExitCallback(engine::Ref* sender)
-{
+void SDK::menuExitCallback(engine::Ref* sender) {
     takeSlot(sender, m_exit_cur);
     openURLByNum(&m_exit_cur, kKindExit);
 }
 
-void SDK::menuAdClickCallback(engine::Ref* sender)
-{
+void SDK::menuAdClickCallback(engine::Ref* sender) {
     takeSlot(sender, m_full_cur);
     openURLByNum(&m_full_cur, kKindFull);
 }
 
-void SDK::menuAdCallback(engine::Ref* sender, int kind)
-{
+void SDK::menuAdCallback(engine::Ref* sender, int kind) {
     // The loading slot counts in the cached table; its link is looked up in the fresh one.
     int* cur = kind == kKindLoading ? &m_loading_cur
                : kind == kKindPause ? &m_pause_cur
                : kind == kKindFail  ? &m_fail_cur
                                     : nullptr;
-    if (!cur)
-        return;
+    if (!cur) return;
     takeSlot(sender, *cur);
     openURLByNum(cur, kind);
 }
 
-void SDK::menuIconCallback(engine::Ref* sender)
-{
+void SDK::menuIconCallback(engine::Ref* sender) {
     takeSlot(sender, m_icon_cur);
     openURLByNum(&m_icon_cur, kKindIcon);
     AdModel* ad = pick(m_ads, m_icon_next, m_icon_cur);
     engine::log("showIconAdCurrNum..............%d,%d", m_icon_cur, m_icon_next);
     engine::Texture2D* texture = loadPicture(ad, kKindIcon, false);
-    if (!texture)
-        return;
+    if (!texture) return;
     reportInfo(ad->m_package_name, kKindIcon);
     // The tapped icon takes the next picture; another view's item may have been placed since.
     auto* item = dynamic_cast<engine::MenuItemSprite*>(sender);
-    if (!item)
-        item = iconAdMenuItem.get();
+    if (!item) item = iconAdMenuItem.get();
     if (item) {
         item->setNormalImage(engine::Sprite::createWithTexture(texture));
         item->setTag(m_icon_cur);
     }
 }
 
-void SDK::menuCloseCallback(engine::Ref*)
-{
-    AppDelegate::endApplication();
-}
+void SDK::menuCloseCallback(engine::Ref*) { AppDelegate::endApplication(); }
 
-void SDK::menuCancelCallback(engine::Ref* sender)
-{
+void SDK::menuCancelCallback(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
-    if (item && item->getParent())
-        item->getParent()->removeFromParentAndCleanup(true);
+    if (item && item->getParent()) item->getParent()->removeFromParentAndCleanup(true);
 }
 
-void SDK::menuExitCallback2(engine::Ref*)
-{
-    openURL(kDeveloperPage, "com.norrimplay", kKindFull);
-}
+void SDK::menuExitCallback2(engine::Ref*) { openURL(kDeveloperPage, "com.norrimplay", kKindFull); }
 
 // ---- hooks: no mobile-ads network; links go to the host ----
 
-bool SDK::showAdmobAd()
-{
-    return false;
-}
+bool SDK::showAdmobAd() { return false; }
 
 void SDK::hideAdmobAd() {}
 
-bool SDK::showAdmobBanner()
-{
-    return false;
-}
+bool SDK::showAdmobBanner() { return false; }
 
 void SDK::hideAdmobBanner() {}
 
-bool SDK::getNetState()
-{
-    return false;
-}
+bool SDK::getNetState() { return false; }
 
-void SDK::openURL(const std::string& link, const std::string&, int)
-{
-    if (!link.empty())
-        MyJniHelper::jumpToUrl(link);
+void SDK::openURL(const std::string& link, const std::string&, int) {
+    if (!link.empty()) MyJniHelper::jumpToUrl(link);
 }
 
 void SDK::reportInfo(const std::string&, int) {}

@@ -11,14 +11,10 @@ constexpr base64::Alphabet kAlphabet(kChars);
 
 }  // namespace
 
-std::string BaseData::saveData(const char* bytes, unsigned int length)
-{
+std::string BaseData::saveData(const char* bytes, unsigned int length) {
     return base64::encode(kAlphabet, bytes, length);
 }
 
-std::string BaseData::parseData(const std::string& text)
-{
-    return base64::decode(kAlphabet, text);
-}
+std::string BaseData::parseData(const std::string& text) { return base64::decode(kAlphabet, text); }
 
 }  // namespace purchase

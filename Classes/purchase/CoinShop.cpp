@@ -18,11 +18,9 @@ namespace {
 const char kPoll[] = "CoinShop.poll";
 const char kCoins[] = "CoinShop.coins";
 
-bool has(const engine::ValueMap& map, const char* key, engine::Value::Type type)
-{
+bool has(const engine::ValueMap& map, const char* key, engine::Value::Type type) {
     auto it = map.find(key);
-    if (it == map.end())
-        return false;
+    if (it == map.end()) return false;
     const engine::Value::Type t = it->second.getType();
     if (type == engine::Value::Type::FLOAT)  // any number
         return t == engine::Value::Type::FLOAT || t == engine::Value::Type::DOUBLE ||
@@ -35,43 +33,33 @@ bool has(const engine::ValueMap& map, const char* key, engine::Value::Type type)
     return t == type;
 }
 
-std::string text(const engine::ValueMap& map, const char* key)
-{
+std::string text(const engine::ValueMap& map, const char* key) {
     auto it = map.find(key);
     return it == map.end() ? std::string() : it->second.asString();
 }
 
 // "{x, y}"
-bool parsePoint(const std::string& s, engine::Vec2& out)
-{
+bool parsePoint(const std::string& s, engine::Vec2& out) {
     float x = 0, y = 0;
     char close = 0;
-    if (std::sscanf(s.c_str(), " { %f , %f %c", &x, &y, &close) != 3 || close != '}')
-        return false;
+    if (std::sscanf(s.c_str(), " { %f , %f %c", &x, &y, &close) != 3 || close != '}') return false;
     out = engine::Vec2(x, y);
     return true;
 }
 
-engine::Sprite* frameSprite(const std::string& frame)
-{
+engine::Sprite* frameSprite(const std::string& frame) {
     return frame.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(frame);
 }
 
-std::string balance(const std::string& kind)
-{
-    return std::to_string(VirtualCoinSystem::getCoinsCounts(kind));
-}
+std::string balance(const std::string& kind) { return std::to_string(VirtualCoinSystem::getCoinsCounts(kind)); }
 
 }  // namespace
 
-engine::Scene* CoinShop::creatScene(const engine::ValueMap* tree, const std::string& coinKind)
-{
+engine::Scene* CoinShop::creatScene(const engine::ValueMap* tree, const std::string& coinKind) {
     engine::Scene* scene = engine::Scene::create();
-    if (!scene)
-        return nullptr;
+    if (!scene) return nullptr;
     if (CoinShop* shop = CoinShop::create()) {
-        if (tree)
-            shop->m_tree = *tree;
+        if (tree) shop->m_tree = *tree;
         shop->m_coin_kind = coinKind;
         scene->addChild(shop, 0, kShopTag);
     }
@@ -81,27 +69,18 @@ engine::Scene* CoinShop::creatScene(const engine::ValueMap* tree, const std::str
 
 CoinShop::~CoinShop() = default;
 
-bool CoinShop::init()
-{
-    return true;
-}
+bool CoinShop::init() { return true; }
 
-void CoinShop::onEnter()
-{
+void CoinShop::onEnter() {
     engine::Layer::onEnter();
     m_closing = false;
     // Popped while it waited, the poll went with the clean-up: take taps again.
-    if (!isScheduled(kPoll))
-        setMenusEnabled(true);
+    if (!isScheduled(kPoll)) setMenusEnabled(true);
 }
 
-bool CoinShop::isWaiting() const
-{
-    return isScheduled(kPoll);
-}
+bool CoinShop::isWaiting() const { return isScheduled(kPoll); }
 
-void CoinShop::initUI()
-{
+void CoinShop::initUI() {
     engine::Size size = engine::Director::getInstance()->getVisibleSize();
     if (m_background) {
         m_background->removeFromParent();
@@ -136,60 +115,50 @@ void CoinShop::initUI()
     addChild(background);
     m_background = background;
     auto child = bg.find("child");
-    if (child != bg.end())
-        addChildMap(child->second.asValueMap(), background);
+    if (child != bg.end()) addChildMap(child->second.asValueMap(), background);
 }
 
-void CoinShop::addChildMap(engine::ValueMap elements, engine::Node* parent)
-{
+void CoinShop::addChildMap(engine::ValueMap elements, engine::Node* parent) {
     for (const auto& entry : elements) {
-        if (entry.second.getType() != engine::Value::Type::MAP || !addElement(entry.first, entry.second.asValueMap(), parent))
+        if (entry.second.getType() != engine::Value::Type::MAP ||
+            !addElement(entry.first, entry.second.asValueMap(), parent))
             engine::log("CoinShop: element \"%s\" is malformed and left out", entry.first.c_str());
     }
 }
 
-bool CoinShop::addElement(const std::string& name, const engine::ValueMap& e, engine::Node* parent)
-{
+bool CoinShop::addElement(const std::string& name, const engine::ValueMap& e, engine::Node* parent) {
     using T = engine::Value::Type;
     engine::Vec2 pos;
-    if (!has(e, "pos", T::STRING) || !parsePoint(text(e, "pos"), pos) || !has(e, "type", T::STRING))
-        return false;
+    if (!has(e, "pos", T::STRING) || !parsePoint(text(e, "pos"), pos) || !has(e, "type", T::STRING)) return false;
     const std::string type = text(e, "type");
     const bool hasChild = has(e, "hasChild", T::BOOLEAN) && e.at("hasChild").asBool();
-    if (hasChild && (!has(e, "child", T::MAP)))
-        return false;
+    if (hasChild && (!has(e, "child", T::MAP))) return false;
 
     engine::Node* node = nullptr;
     engine::Node* inner = nullptr;  // where the children go
     if (type == "button") {
-        if (!has(e, "picName", T::STRING) || !has(e, "buttonKey", T::STRING))
-            return false;
+        if (!has(e, "picName", T::STRING) || !has(e, "buttonKey", T::STRING)) return false;
         const std::string buttonKey = text(e, "buttonKey");
         std::string purchaseKey;
         int count = 0;
         if (buttonKey != "close") {
-            if (!has(e, "purchaseKey", T::STRING) || !has(e, "count", T::INTEGER))
-                return false;
+            if (!has(e, "purchaseKey", T::STRING) || !has(e, "count", T::INTEGER)) return false;
             purchaseKey = text(e, "purchaseKey");
             count = e.at("count").asInt();
         }
         engine::Sprite* normal = frameSprite(text(e, "picName"));
         engine::Sprite* pressed = frameSprite(text(e, "picName"));
-        if (!normal || !pressed)
-            return false;
-        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
-            normal, pressed, [this, buttonKey, purchaseKey, count](engine::Ref* sender) {
+        if (!normal || !pressed) return false;
+        engine::MenuItemSprite* item =
+            engine::MenuItemSprite::create(normal, pressed, [this, buttonKey, purchaseKey, count](engine::Ref* sender) {
                 menuCallBack(sender, buttonKey, purchaseKey, count);
             });
-        if (!item)
-            return false;
+        if (!item) return false;
         item->setPosition(0, 0);
         engine::Menu* menu = engine::Menu::create(item);
-        if (!menu)
-            return false;
+        if (!menu) return false;
         m_menus.emplace_back(menu);
-        if (buttonKey != "close")
-            registerPurchaseKey(purchaseKey, count);
+        if (buttonKey != "close") registerPurchaseKey(purchaseKey, count);
         node = menu;
         inner = item;
     } else if (type == "label") {
@@ -198,28 +167,24 @@ bool CoinShop::addElement(const std::string& name, const engine::ValueMap& e, en
         const std::string labelType = text(e, "labelType");
         std::string shown;
         if (labelType == "static") {
-            if (!has(e, "labelStr", T::STRING))
-                return false;
+            if (!has(e, "labelStr", T::STRING)) return false;
             shown = text(e, "labelStr");
         } else if (labelType == "coins") {
             shown = balance(m_coin_kind);
         } else {
             return false;
         }
-        engine::Label* label = engine::Label::createWithBMFont(text(e, "labelName"), shown, engine::TextHAlignment::LEFT, 0);
-        if (!label)
-            return false;
+        engine::Label* label =
+            engine::Label::createWithBMFont(text(e, "labelName"), shown, engine::TextHAlignment::LEFT, 0);
+        if (!label) return false;
         label->setScale(e.at("labelScale").asFloat());
-        if (labelType == "coins")
-            m_coins_label = label;
+        if (labelType == "coins") m_coins_label = label;
         node = label;
         inner = label;
     } else if (type == "picture") {
-        if (!has(e, "picName", T::STRING))
-            return false;
+        if (!has(e, "picName", T::STRING)) return false;
         node = frameSprite(text(e, "picName"));
-        if (!node)
-            return false;
+        if (!node) return false;
         inner = node;
     } else {
         return false;
@@ -227,13 +192,11 @@ bool CoinShop::addElement(const std::string& name, const engine::ValueMap& e, en
     node->setName(name);
     node->setPosition(pos);
     parent->addChild(node);
-    if (hasChild)
-        addChildMap(e.at("child").asValueMap(), inner);
+    if (hasChild) addChildMap(e.at("child").asValueMap(), inner);
     return true;
 }
 
-void CoinShop::registerPurchaseKey(const std::string& purchaseKey, int count)
-{
+void CoinShop::registerPurchaseKey(const std::string& purchaseKey, int count) {
     // One record per key and kind: a shop built again must not credit a purchase twice.
     for (PurchaseKeyToVirtualCoin* p : VirtualCoinSystem::_purchaseKeyToVirtualCoinsArray) {
         if (p->purchaseKey == purchaseKey && p->coinKind == m_coin_kind) {
@@ -248,10 +211,8 @@ void CoinShop::registerPurchaseKey(const std::string& purchaseKey, int count)
     VirtualCoinSystem::_purchaseKeyToVirtualCoinsArray.push_back(record);
 }
 
-void CoinShop::menuCallBack(engine::Ref*, const std::string& buttonKey, const std::string& purchaseKey, int)
-{
-    if (m_closing)
-        return;
+void CoinShop::menuCallBack(engine::Ref*, const std::string& buttonKey, const std::string& purchaseKey, int) {
+    if (m_closing) return;
     engine::log("%s", buttonKey.c_str());
     if (buttonKey == "close") {
         close();
@@ -262,44 +223,33 @@ void CoinShop::menuCallBack(engine::Ref*, const std::string& buttonKey, const st
     }
 }
 
-void CoinShop::setMenusEnabled(bool enabled)
-{
-    for (const auto& menu : m_menus)
-        menu->setEnabled(enabled);
+void CoinShop::setMenusEnabled(bool enabled) {
+    for (const auto& menu : m_menus) menu->setEnabled(enabled);
 }
 
-void CoinShop::queryPurchaseUpdate(float)
-{
+void CoinShop::queryPurchaseUpdate(float) {
     bool arrived = false;
     purchasebuy::isPurchaseSuccess(arrived);
-    if (!arrived)
-        return;
+    if (!arrived) return;
     setMenusEnabled(true);
     unschedule(kPoll);
 }
 
-void CoinShop::updateCoinLabel()
-{
+void CoinShop::updateCoinLabel() {
     schedule([this](float dt) { updateCoins(dt); }, 0.2f, kCoins);
 }
 
-void CoinShop::updateCoins(float)
-{
-    if (m_coins_label)
-        m_coins_label->setString(balance(m_coin_kind));
+void CoinShop::updateCoins(float) {
+    if (m_coins_label) m_coins_label->setString(balance(m_coin_kind));
 }
 
-void CoinShop::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*)
-{
+void CoinShop::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {
     // only code 7 closes it: the phone's back key (6) leaves it open, as players know it
-    if (static_cast<int>(code) == 7)
-        close();
+    if (static_cast<int>(code) == 7) close();
 }
 
-void CoinShop::close()
-{
-    if (m_closing)
-        return;
+void CoinShop::close() {
+    if (m_closing) return;
     m_closing = true;
     engine::Director::getInstance()->popScene();
 }

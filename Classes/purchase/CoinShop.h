@@ -12,7 +12,7 @@
 namespace engine {
 class Label;
 class Scene;
-}
+}  // namespace engine
 
 namespace purchase {
 

@@ -20,14 +20,12 @@ constexpr int kMaxOdds = 1000000;
 struct Checker {
     std::string& why;
 
-    bool fail(const std::string& path, const char* what)
-    {
+    bool fail(const std::string& path, const char* what) {
         why = path + ": " + what;
         return false;
     }
 
-    const Value* member(const Value& object, const char* name, const std::string& path)
-    {
+    const Value* member(const Value& object, const char* name, const std::string& path) {
         auto it = object.FindMember(name);
         if (it == object.MemberEnd()) {
             fail(path + "/" + name, "missing");
@@ -36,8 +34,7 @@ struct Checker {
         return &it->value;
     }
 
-    const Value* object(const Value& parent, const char* name, const std::string& path)
-    {
+    const Value* object(const Value& parent, const char* name, const std::string& path) {
         const Value* v = member(parent, name, path);
         if (v && !v->IsObject()) {
             fail(path + "/" + name, "not an object");
@@ -46,44 +43,31 @@ struct Checker {
         return v;
     }
 
-    bool boolean(const Value& parent, const char* name, const std::string& path, bool* out = nullptr)
-    {
+    bool boolean(const Value& parent, const char* name, const std::string& path, bool* out = nullptr) {
         const Value* v = member(parent, name, path);
-        if (!v)
-            return false;
-        if (!v->IsBool())
-            return fail(path + "/" + name, "not a boolean");
-        if (out)
-            *out = v->GetBool();
+        if (!v) return false;
+        if (!v->IsBool()) return fail(path + "/" + name, "not a boolean");
+        if (out) *out = v->GetBool();
         return true;
     }
 
-    bool integer(const Value& parent, const char* name, const std::string& path, int low, int* out = nullptr)
-    {
+    bool integer(const Value& parent, const char* name, const std::string& path, int low, int* out = nullptr) {
         const Value* v = member(parent, name, path);
-        if (!v)
-            return false;
-        if (!v->IsInt())
-            return fail(path + "/" + name, "not a 32-bit integer");
-        if (v->GetInt() < low)
-            return fail(path + "/" + name, low == 0 ? "below 0" : "below 1");
-        if (out)
-            *out = v->GetInt();
+        if (!v) return false;
+        if (!v->IsInt()) return fail(path + "/" + name, "not a 32-bit integer");
+        if (v->GetInt() < low) return fail(path + "/" + name, low == 0 ? "below 0" : "below 1");
+        if (out) *out = v->GetInt();
         return true;
     }
 
-    bool text(const Value& parent, const char* name, const std::string& path)
-    {
+    bool text(const Value& parent, const char* name, const std::string& path) {
         const Value* v = member(parent, name, path);
-        if (!v)
-            return false;
-        if (!v->IsString())
-            return fail(path + "/" + name, "not a string");
+        if (!v) return false;
+        if (!v->IsString()) return fail(path + "/" + name, "not a string");
         return true;
     }
 
-    bool lives(const Value& cfg)
-    {
+    bool lives(const Value& cfg) {
         const std::string path = "cfg_purchase/LifeSystem";
         const Value* s = object(cfg, "LifeSystem", "cfg_purchase");
         return s && boolean(*s, "active", path) && integer(*s, "initLives", path, 0) &&
@@ -91,16 +75,13 @@ struct Checker {
                integer(*s, "purchaseMaxLives", path, 1) && integer(*s, "unLimitedTime", path, 0);
     }
 
-    bool daily(const Value& cfg)
-    {
+    bool daily(const Value& cfg) {
         const std::string path = "cfg_purchase/DailyRewordSystem";
         const Value* s = object(cfg, "DailyRewordSystem", "cfg_purchase");
         bool active = false;
         int cycle = 0;
-        if (!s || !boolean(*s, "active", path, &active) || !integer(*s, "cycle", path, 0, &cycle))
-            return false;
-        if (active && cycle < 1)
-            return fail(path + "/cycle", "below 1 while the daily reward is active");
+        if (!s || !boolean(*s, "active", path, &active) || !integer(*s, "cycle", path, 0, &cycle)) return false;
+        if (active && cycle < 1) return fail(path + "/cycle", "below 1 while the daily reward is active");
         for (int d = 1; d <= cycle; ++d) {
             const std::string name = std::to_string(d);
             const Value* day = object(*s, name.c_str(), path);
@@ -113,19 +94,15 @@ struct Checker {
         return true;
     }
 
-    bool props(const Value& cfg)
-    {
+    bool props(const Value& cfg) {
         const std::string path = "cfg_purchase/PropSystem";
         const Value* s = object(cfg, "PropSystem", "cfg_purchase");
-        if (!s || !boolean(*s, "active", path))
-            return false;
+        if (!s || !boolean(*s, "active", path)) return false;
         const Value* all = object(*s, "AllProps", path);
-        if (!all)
-            return false;
+        if (!all) return false;
         for (auto it = all->MemberBegin(); it != all->MemberEnd(); ++it) {
             const std::string p = path + "/AllProps/" + it->name.GetString();
-            if (!it->value.IsObject())
-                return fail(p, "not an object");
+            if (!it->value.IsObject()) return fail(p, "not an object");
             const Value& prop = it->value;
             if (!integer(prop, "initCount", p, 0) || !integer(prop, "purchaseCount", p, 0) ||
                 !text(prop, "purchaseWay", p) || !text(prop, "price", p) || !boolean(prop, "realTime", p) ||
@@ -133,51 +110,39 @@ struct Checker {
                 !boolean(prop, "isPurchaseUnlimitedLives", p))
                 return false;
             const float price = ConfigSystem::textToFloat(prop["price"].GetString());
-            if (price < 0 || price > kMaxPrice)
-                return fail(p + "/price", "out of range");
+            if (price < 0 || price > kMaxPrice) return fail(p + "/price", "out of range");
         }
         return true;
     }
 
-    bool coins(const Value& cfg)
-    {
+    bool coins(const Value& cfg) {
         const std::string path = "cfg_purchase/VirtualCoinSystem";
         const Value* s = object(cfg, "VirtualCoinSystem", "cfg_purchase");
-        if (!s || !boolean(*s, "active", path))
-            return false;
+        if (!s || !boolean(*s, "active", path)) return false;
         const Value* shops = object(*s, "AllShops", path);
-        if (!shops)
-            return false;
+        if (!shops) return false;
         for (auto it = shops->MemberBegin(); it != shops->MemberEnd(); ++it) {
             const std::string p = path + "/AllShops/" + it->name.GetString();
-            if (!it->value.IsObject())
-                return fail(p, "not an object");
-            if (!integer(it->value, "initCount", p, 0))
-                return false;
+            if (!it->value.IsObject()) return fail(p, "not an object");
+            if (!integer(it->value, "initCount", p, 0)) return false;
         }
         return true;
     }
 
-    bool wheel(const Value& cfg)
-    {
+    bool wheel(const Value& cfg) {
         const std::string path = "cfg_purchase/SpinWheel";
         const Value* s = object(cfg, "SpinWheel", "cfg_purchase");
         bool active = false;
-        if (!s || !boolean(*s, "active", path, &active))
-            return false;
-        if (!active)
-            return true;  // the odds are read only when the wheel is active
+        if (!s || !boolean(*s, "active", path, &active)) return false;
+        if (!active) return true;  // the odds are read only when the wheel is active
         const Value* odds = object(*s, "probability", path);
-        if (!odds)
-            return false;
+        if (!odds) return false;
         for (auto it = odds->MemberBegin(); it != odds->MemberEnd(); ++it) {
             const std::string p = path + "/probability/" + it->name.GetString();
-            if (!it->value.IsInt())
-                return fail(p, "not a 32-bit integer");
+            if (!it->value.IsInt()) return fail(p, "not a 32-bit integer");
             // The draw adds the odds up: a negative one or a sum beyond int would break it;
             // odds above 100 only leave the sectors after them unreachable.
-            if (it->value.GetInt() < 0 || it->value.GetInt() > kMaxOdds)
-                return fail(p, "out of range");
+            if (it->value.GetInt() < 0 || it->value.GetInt() > kMaxOdds) return fail(p, "out of range");
         }
         return true;
     }
@@ -185,24 +150,20 @@ struct Checker {
 
 }  // namespace
 
-float ConfigSystem::textToFloat(const char* text)
-{
+float ConfigSystem::textToFloat(const char* text) {
     const float v = std::strtof(text ? text : "", nullptr);
     return std::isfinite(v) ? v : 0.0f;
 }
 
-bool ConfigSystem::checkConfiguration(const rapidjson::Value& root, std::string& why)
-{
+bool ConfigSystem::checkConfiguration(const rapidjson::Value& root, std::string& why) {
     Checker c{why};
-    if (!root.IsObject())
-        return c.fail("(top)", "not an object");
+    if (!root.IsObject()) return c.fail("(top)", "not an object");
     const Value* cfg = c.object(root, "cfg_purchase", "");
     return cfg && c.lives(*cfg) && c.daily(*cfg) && c.props(*cfg) && c.coins(*cfg) && c.wheel(*cfg) &&
            c.text(root, "PlistURL", "") && c.text(root, "Version", "") && c.text(root, "DirectlyShopStr", "");
 }
 
-unsigned ConfigSystem::checkSystems(const rapidjson::Value& root, std::vector<std::string>& faults)
-{
+unsigned ConfigSystem::checkSystems(const rapidjson::Value& root, std::vector<std::string>& faults) {
     std::string why;
     Checker c{why};
     if (!root.IsObject()) {
@@ -216,18 +177,15 @@ unsigned ConfigSystem::checkSystems(const rapidjson::Value& root, std::vector<st
     }
     unsigned good = 0;
     auto take = [&](bool ok, unsigned bit) {
-        if (ok)
-            good |= bit;
-        else
-            faults.push_back(why);
+        if (ok) good |= bit;
+        else faults.push_back(why);
     };
     take(c.lives(*cfg), kLivesPart);
     take(c.daily(*cfg), kDailyPart);
     take(c.props(*cfg), kPropsPart);
     take(c.coins(*cfg), kCoinsPart);
     take(c.wheel(*cfg), kWheelPart);
-    take(c.text(root, "PlistURL", "") && c.text(root, "Version", "") && c.text(root, "DirectlyShopStr", ""),
-         kTopPart);
+    take(c.text(root, "PlistURL", "") && c.text(root, "Version", "") && c.text(root, "DirectlyShopStr", ""), kTopPart);
     return good;
 }
 

@@ -26,24 +26,22 @@ DownloadLimits g_limits;
 // file goes with it.
 struct Download {
     std::string url;
-    std::string path;       // final file
-    std::string fileName;   // its name in the writable folder
-    bool tellMainThread;    // one of the two update files
+    std::string path;      // final file
+    std::string fileName;  // its name in the writable folder
+    bool tellMainThread;   // one of the two update files
     unsigned serial;
     DownloadLimits limits;
     std::FILE* file = nullptr;
     bool running = false;
 
     std::string tmp() const { return path + "_tmp"; }
-    void stopCounting()
-    {
+    void stopCounting() {
         if (running) {
             running = false;
             --g_running;
         }
     }
-    ~Download()
-    {
+    ~Download() {
         if (file != nullptr) {
             std::fclose(file);
             std::remove(tmp().c_str());
@@ -52,37 +50,30 @@ struct Download {
     }
 };
 
-bool isHttpAddress(const std::string& url)
-{
+bool isHttpAddress(const std::string& url) {
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-void failed(const Download& job, const char* why)
-{
+void failed(const Download& job, const char* why) {
     engine::log("error when download %s", job.url.c_str());
     engine::log("purchase update: %s", why);
 }
 
 // Runs on the network thread: only the download's own copy of the address and percent.
-engine::network::HttpRequest::ProgressCallback progressLog(const std::string& url)
-{
+engine::network::HttpRequest::ProgressCallback progressLog(const std::string& url) {
     auto lastPercent = std::make_shared<std::atomic<int>>(0);
     return [url, lastPercent](int64_t now, int64_t total) {
-        if (total <= 0)
-            return;  // size not known yet: no percentage to give
+        if (total <= 0) return;  // size not known yet: no percentage to give
         const int percent = static_cast<int>(static_cast<double>(now) / static_cast<double>(total) * 100);
-        if (lastPercent->exchange(percent) != percent)
-            engine::log("%s downloading... %d%%", url.c_str(), percent);
+        if (lastPercent->exchange(percent) != percent) engine::log("%s downloading... %d%%", url.c_str(), percent);
     };
 }
 
-void finish(Download& job, engine::network::HttpResponse* response)
-{
+void finish(Download& job, engine::network::HttpResponse* response) {
     job.stopCounting();
     std::FILE* file = job.file;
     job.file = nullptr;
-    if (file == nullptr)
-        return;  // one completion a request; nothing to finish twice
+    if (file == nullptr) return;  // one completion a request; nothing to finish twice
     const std::string tmp = job.tmp();
     const std::vector<char>& body = *response->getResponseData();
     const long code = response->getResponseCode();
@@ -97,12 +88,9 @@ void finish(Download& job, engine::network::HttpResponse* response)
     if (!transferred || writeError || closeError) {
         std::remove(tmp.c_str());
         std::string why;
-        if (!response->isSucceed())
-            why = response->getErrorBuffer();
-        else if (code != 200)
-            why = "HTTP status " + std::to_string(code);
-        else
-            why = "cannot write " + tmp;
+        if (!response->isSucceed()) why = response->getErrorBuffer();
+        else if (code != 200) why = "HTTP status " + std::to_string(code);
+        else why = "cannot write " + tmp;
         failed(job, why.c_str());
         return;
     }
@@ -118,13 +106,11 @@ void finish(Download& job, engine::network::HttpResponse* response)
         return;
     }
     engine::log("succeed downloading \r\nurl:%s \r\npath:%s----------->%d", job.url.c_str(), job.path.c_str(), rs);
-    if (job.tellMainThread)
-        ConfigSystem::finishOnMainThread(job.serial, job.fileName);
+    if (job.tellMainThread) ConfigSystem::finishOnMainThread(job.serial, job.fileName);
 }
 
 // What the update decision needs beside a complete configuration.
-bool checkUpdateMembers(const rapidjson::Value& root, std::string& why)
-{
+bool checkUpdateMembers(const rapidjson::Value& root, std::string& why) {
     auto png = root.FindMember("PngURL");
     if (png == root.MemberEnd() || !png->value.IsString()) {
         why = "/PngURL: missing or not a string";
@@ -140,23 +126,13 @@ bool checkUpdateMembers(const rapidjson::Value& root, std::string& why)
 
 }  // namespace
 
-void ConfigSystem::setDownloadLimits(const DownloadLimits& limits)
-{
-    g_limits = limits;
-}
+void ConfigSystem::setDownloadLimits(const DownloadLimits& limits) { g_limits = limits; }
 
-DownloadLimits ConfigSystem::getDownloadLimits()
-{
-    return g_limits;
-}
+DownloadLimits ConfigSystem::getDownloadLimits() { return g_limits; }
 
-int ConfigSystem::runningDownloads()
-{
-    return g_running;
-}
+int ConfigSystem::runningDownloads() { return g_running; }
 
-void ConfigSystem::down(const std::string& url, const std::string& fileName)
-{
+void ConfigSystem::down(const std::string& url, const std::string& fileName) {
     if (url.empty()) {
         engine::log("purchase update: no address for %s, nothing to download", fileName.c_str());
         return;
@@ -196,8 +172,7 @@ void ConfigSystem::down(const std::string& url, const std::string& fileName)
     request->release();
 }
 
-void ConfigSystem::finishOnMainThread(unsigned serial, const std::string& fileName)
-{
+void ConfigSystem::finishOnMainThread(unsigned serial, const std::string& fileName) {
     if (_instance == nullptr || _instance->_serial != serial) {
         engine::log("purchase update: %s arrived for an earlier configuration, ignored", fileName.c_str());
         return;
@@ -205,8 +180,7 @@ void ConfigSystem::finishOnMainThread(unsigned serial, const std::string& fileNa
     _instance->onGetFinished(fileName);
 }
 
-void ConfigSystem::onGetFinished(const std::string& fileName)
-{
+void ConfigSystem::onGetFinished(const std::string& fileName) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string onlinePlist = _writablePath + _onlinePlistName;
     if (fileName == _onlinePlistName) {
@@ -222,31 +196,26 @@ void ConfigSystem::onGetFinished(const std::string& fileName)
         const float version = textToFloat(doc["Version"].GetString());
         const bool onlyPlist = doc["OnlyUpdatePlist"].GetBool();
         if (!(_version < version)) {
-            engine::log("purchase update: version %g is not above %g, nothing installed",
-                        static_cast<double>(version), static_cast<double>(_version));
+            engine::log("purchase update: version %g is not above %g, nothing installed", static_cast<double>(version),
+                        static_cast<double>(_version));
             return;
         }
-        if (onlyPlist)
-            installOnlinePlist();
-        else
-            down(_pngURL, _onlinePngName);
+        if (onlyPlist) installOnlinePlist();
+        else down(_pngURL, _onlinePngName);
     } else if (fileName == _onlinePngName) {
         installBoth();
     }
 }
 
-void ConfigSystem::installOnlinePlist()
-{
+void ConfigSystem::installOnlinePlist() {
     // rename() replaces the old file in one step, so there is never a moment without one.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (files->renameFile(_writablePath + _onlinePlistName, _defaultPlistPath))
         engine::log("purchase update: installed %s", _defaultPlistPath.c_str());
-    else
-        engine::log("purchase update: cannot install %s", _defaultPlistPath.c_str());
+    else engine::log("purchase update: cannot install %s", _defaultPlistPath.c_str());
 }
 
-void ConfigSystem::installBoth()
-{
+void ConfigSystem::installBoth() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string onlinePlist = _writablePath + _onlinePlistName;
     const std::string onlinePng = _writablePath + _onlinePngName;
@@ -254,8 +223,7 @@ void ConfigSystem::installBoth()
     rapidjson::Document doc;
     std::string why;
     if (!readConfiguration(onlinePlist, doc, why)) {
-        engine::log("purchase update: the downloaded configuration is refused (%s), nothing installed",
-                    why.c_str());
+        engine::log("purchase update: the downloaded configuration is refused (%s), nothing installed", why.c_str());
         files->removeFile(onlinePng);
         return;
     }

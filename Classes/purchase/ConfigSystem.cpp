@@ -17,19 +17,13 @@ unsigned g_loadSerial = 0;
 
 }  // namespace
 
-ConfigSystem* ConfigSystem::getInstance()
-{
-    return _instance;
+ConfigSystem* ConfigSystem::getInstance() { return _instance; }
+
+ConfigSystem::~ConfigSystem() {
+    if (_instance == this) _instance = nullptr;
 }
 
-ConfigSystem::~ConfigSystem()
-{
-    if (_instance == this)
-        _instance = nullptr;
-}
-
-void ConfigSystem::destroyInstance()
-{
+void ConfigSystem::destroyInstance() {
     ++g_loadSerial;  // a download still under way belongs to no configuration now
     if (_instance) {
         ConfigSystem* old = _instance;
@@ -38,10 +32,8 @@ void ConfigSystem::destroyInstance()
     }
 }
 
-ConfigSystem* ConfigSystem::LoadConfig(std::string fileName, std::string secondFileName)
-{
-    if (_instance)
-        return _instance;  // the configuration never changes within a run
+ConfigSystem* ConfigSystem::LoadConfig(std::string fileName, std::string secondFileName) {
+    if (_instance) return _instance;  // the configuration never changes within a run
     ConfigSystem* config = new ConfigSystem();
     _instance = config;
     config->_serial = ++g_loadSerial;
@@ -62,23 +54,18 @@ ConfigSystem* ConfigSystem::LoadConfig(std::string fileName, std::string secondF
     if (files->isFileExist(config->_defaultPlistPath) && files->isFileExist(config->_defaultPngPath)) {
         loaded = config->LoadConfigWithAbosolutePath(config->_defaultPlistPath, config->_secondPath);
         if (!loaded)
-            engine::log("purchase config: the installed update does not load, using the packaged %s",
-                        fileName.c_str());
+            engine::log("purchase config: the installed update does not load, using the packaged %s", fileName.c_str());
     }
-    if (!loaded)
-        loaded = config->LoadConfigWithAbosolutePath(config->_configPath, config->_secondPath, true);
-    if (!loaded)
-        engine::log("purchase config: no configuration could be loaded, every economy system stays off");
+    if (!loaded) loaded = config->LoadConfigWithAbosolutePath(config->_configPath, config->_secondPath, true);
+    if (!loaded) engine::log("purchase config: no configuration could be loaded, every economy system stays off");
     return config;
 }
 
-bool ConfigSystem::readConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why)
-{
+bool ConfigSystem::readConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why) {
     return parseConfiguration(path, doc, why) && checkConfiguration(doc, why);
 }
 
-bool ConfigSystem::parseConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why)
-{
+bool ConfigSystem::parseConfiguration(const std::string& path, rapidjson::Document& doc, std::string& why) {
     if (path.empty()) {
         why = "file not found";
         return false;
@@ -92,8 +79,7 @@ bool ConfigSystem::parseConfiguration(const std::string& path, rapidjson::Docume
     return json::parseBounded(doc, json, why);
 }
 
-bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath, bool packaged)
-{
+bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const std::string& secondPath, bool packaged) {
     rapidjson::Document doc;
     std::string why;
     unsigned parts = kAllParts;
@@ -115,8 +101,7 @@ bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const st
         ok = readConfiguration(path, doc, why);
     }
     if (!ok) {
-        engine::log("purchase config: %s does not load: %s", path.empty() ? "(no file)" : path.c_str(),
-                    why.c_str());
+        engine::log("purchase config: %s does not load: %s", path.empty() ? "(no file)" : path.c_str(), why.c_str());
         reportAssertLine("Classes/purchase/ConfigSystem", "LoadConfigWithAbosolutePath", __LINE__);
         return false;
     }
@@ -125,24 +110,18 @@ bool ConfigSystem::LoadConfigWithAbosolutePath(const std::string& path, const st
     return true;
 }
 
-void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string& path, unsigned parts)
-{
+void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string& path, unsigned parts) {
     _doc.Swap(doc);
     const rapidjson::Value& cfg = _doc["cfg_purchase"];
 
     // Before any system of the economy has run and moved the stamp.
     parseIfFirstLoginToday();
 
-    if (parts & kLivesPart)
-        parseLifeSystemConf(cfg["LifeSystem"]);
-    if (parts & kDailyPart)
-        parseDailyRewordSystemConf(cfg["DailyRewordSystem"]);
-    if (parts & kPropsPart)
-        parsePropSystemConf(cfg["PropSystem"]);
-    if (parts & kCoinsPart)
-        parseVirtualCoinSystemConf(cfg["VirtualCoinSystem"]);
-    if (parts & kWheelPart)
-        parseSpinWheelConf(cfg["SpinWheel"]);
+    if (parts & kLivesPart) parseLifeSystemConf(cfg["LifeSystem"]);
+    if (parts & kDailyPart) parseDailyRewordSystemConf(cfg["DailyRewordSystem"]);
+    if (parts & kPropsPart) parsePropSystemConf(cfg["PropSystem"]);
+    if (parts & kCoinsPart) parseVirtualCoinSystemConf(cfg["VirtualCoinSystem"]);
+    if (parts & kWheelPart) parseSpinWheelConf(cfg["SpinWheel"]);
 
     auto textOf = [this](const char* name, const char* fallback) -> std::string {
         auto it = _doc.FindMember(name);
@@ -159,8 +138,7 @@ void ConfigSystem::takeConfiguration(rapidjson::Document& doc, const std::string
     _loadedPath = path;
 }
 
-void ConfigSystem::parseLifeSystemConf(const rapidjson::Value& s)
-{
+void ConfigSystem::parseLifeSystemConf(const rapidjson::Value& s) {
     _lifeActive = s["active"].GetBool();
     _initLives = s["initLives"].GetInt();
     _defaultMaxLives = s["defaultMaxLives"].GetInt();
@@ -169,8 +147,7 @@ void ConfigSystem::parseLifeSystemConf(const rapidjson::Value& s)
     _unLimitedTime = s["unLimitedTime"].GetInt();
 }
 
-void ConfigSystem::parseDailyRewordSystemConf(const rapidjson::Value& s)
-{
+void ConfigSystem::parseDailyRewordSystemConf(const rapidjson::Value& s) {
     _dailyActive = s["active"].GetBool();
     _dailyCycle = s["cycle"].GetInt();
     for (int d = 1; d <= _dailyCycle; ++d) {
@@ -184,8 +161,7 @@ void ConfigSystem::parseDailyRewordSystemConf(const rapidjson::Value& s)
     }
 }
 
-void ConfigSystem::parsePropSystemConf(const rapidjson::Value& s)
-{
+void ConfigSystem::parsePropSystemConf(const rapidjson::Value& s) {
     _propActive = s["active"].GetBool();
     const rapidjson::Value& all = s["AllProps"];
     for (auto it = all.MemberBegin(); it != all.MemberEnd(); ++it) {
@@ -205,31 +181,23 @@ void ConfigSystem::parsePropSystemConf(const rapidjson::Value& s)
     }
 }
 
-void ConfigSystem::parseVirtualCoinSystemConf(const rapidjson::Value& s)
-{
-    _virtualCoinActive = s["active"].GetBool();
-}
+void ConfigSystem::parseVirtualCoinSystemConf(const rapidjson::Value& s) { _virtualCoinActive = s["active"].GetBool(); }
 
-void ConfigSystem::parseSpinWheelConf(const rapidjson::Value& s)
-{
+void ConfigSystem::parseSpinWheelConf(const rapidjson::Value& s) {
     _spinWheelActive = s["active"].GetBool();
     _probArr.clear();
-    if (!_spinWheelActive)
-        return;
+    if (!_spinWheelActive) return;
     const rapidjson::Value& odds = s["probability"];
-    for (auto it = odds.MemberBegin(); it != odds.MemberEnd(); ++it)
-        _probArr.push_back(it->value.GetInt());
+    for (auto it = odds.MemberBegin(); it != odds.MemberEnd(); ++it) _probArr.push_back(it->value.GetInt());
 }
 
-void ConfigSystem::parseIfFirstLoginToday()
-{
+void ConfigSystem::parseIfFirstLoginToday() {
     const struct tm now = Date::get_date_now();
     const struct tm stamp = *Date::get_last_login_date();
     _firstLoginToday = Date::isDateBehind(stamp, now);
 }
 
-void ConfigSystem::updateLoginTime()
-{
+void ConfigSystem::updateLoginTime() {
     Date::storeCurrentDate();
     parseIfFirstLoginToday();
 }

@@ -34,9 +34,9 @@ struct DailyRewordData {
 
 // Limits of the update download (each download takes a copy when it starts).
 struct DownloadLimits {
-    long timeoutMs = 60000;      // whole transfer, connecting included
-    long lowSpeedSeconds = 5;    // abort below 1 byte per second for this long (0: never)
-    long maxBytes = 4L << 20;    // body size cap
+    long timeoutMs = 60000;    // whole transfer, connecting included
+    long lowSpeedSeconds = 5;  // abort below 1 byte per second for this long (0: never)
+    long maxBytes = 4L << 20;  // body size cap
     int renameAttempts = 3;
 };
 
@@ -104,7 +104,11 @@ public:
     // The packaged file's check, system by system: the parts that pass (bits below), each
     // fault of the others in `faults`. A bad value switches off only the system it belongs to.
     enum : unsigned {
-        kLivesPart = 1, kDailyPart = 2, kPropsPart = 4, kCoinsPart = 8, kWheelPart = 16,
+        kLivesPart = 1,
+        kDailyPart = 2,
+        kPropsPart = 4,
+        kCoinsPart = 8,
+        kWheelPart = 16,
         kTopPart = 32,  // PlistURL, Version, DirectlyShopStr
         kAllParts = 63
     };

@@ -13,8 +13,7 @@ const char kLoginDays[] = "PURCHASE_SD_KEY_DATES_ALREADY_LOGINED";
 const char kTaken[] = "PURCHASE_SD_KEY_HAS_ALREADY_GET_DAILY_REWARDS";
 
 // Index into the cycle of 0-based step `step`; never outside it, whatever the store says.
-int cycleIndex(long long step, int cycle)
-{
+int cycleIndex(long long step, int cycle) {
     const long long r = step % cycle;
     return static_cast<int>(r < 0 ? r + cycle : r);
 }
@@ -29,8 +28,7 @@ std::string DailyRewordSystem::daily_kind;
 int DailyRewordSystem::daily_count = 0;
 bool DailyRewordSystem::_hasAlreadyGetDailyReword = false;
 
-void DailyRewordSystem::reset()
-{
+void DailyRewordSystem::reset() {
     _rewordDateArray.clear();
     reward_cycle = 0;
     day_index = 0;
@@ -40,8 +38,7 @@ void DailyRewordSystem::reset()
     _hasAlreadyGetDailyReword = false;
 }
 
-bool DailyRewordSystem::init(const std::vector<DailyRewordData*>& days, int cycle)
-{
+bool DailyRewordSystem::init(const std::vector<DailyRewordData*>& days, int cycle) {
     _rewordDateArray = days;
     // A cycle of 0 would divide by zero below.
     if (static_cast<long long>(days.size()) != cycle || cycle < 1) {
@@ -76,8 +73,7 @@ bool DailyRewordSystem::init(const std::vector<DailyRewordData*>& days, int cycl
     return true;
 }
 
-void DailyRewordSystem::getDailyRewordStuffs(int day, std::string& type, std::string& kind, int& count)
-{
+void DailyRewordSystem::getDailyRewordStuffs(int day, std::string& type, std::string& kind, int& count) {
     if (reward_cycle < 1 || _rewordDateArray.size() != static_cast<size_t>(reward_cycle)) {
         type.clear();
         kind.clear();
@@ -90,33 +86,23 @@ void DailyRewordSystem::getDailyRewordStuffs(int day, std::string& type, std::st
     count = d->count;
 }
 
-void DailyRewordSystem::pullDownDailyRewordStuffs()
-{
+void DailyRewordSystem::pullDownDailyRewordStuffs() {
     extraReword(daily_type, daily_kind, daily_count);
     _hasAlreadyGetDailyReword = true;
     StageFileUtils::saveIntegerDataToSD(kTaken, 1);
 }
 
-void DailyRewordSystem::extraReword(const std::string& type, const std::string& kind, int count)
-{
+void DailyRewordSystem::extraReword(const std::string& type, const std::string& kind, int count) {
     if (type == "coins") {
         VirtualCoinSystem::addCoins(kind, count);
     } else if (type == "props") {
-        if (PropSystem* props = PropSystem::getInstance())
-            props->addProps(kind, count);
-        else
-            engine::log("Purchase System >> no prop system, %d %s not credited", count, kind.c_str());
+        if (PropSystem* props = PropSystem::getInstance()) props->addProps(kind, count);
+        else engine::log("Purchase System >> no prop system, %d %s not credited", count, kind.c_str());
     }
 }
 
-void DailyRewordSystem::rewardCoins(const std::string& kind, int n)
-{
-    extraReword("coins", kind, n);
-}
+void DailyRewordSystem::rewardCoins(const std::string& kind, int n) { extraReword("coins", kind, n); }
 
-void DailyRewordSystem::rewardProps(const std::string& name, int n)
-{
-    extraReword("props", name, n);
-}
+void DailyRewordSystem::rewardProps(const std::string& name, int n) { extraReword("props", name, n); }
 
 }  // namespace purchase

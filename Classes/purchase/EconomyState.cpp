@@ -9,8 +9,7 @@
 
 namespace purchase {
 
-void resetEconomyState()
-{
+void resetEconomyState() {
     LifeSystem::destroyInstance();
     OnlineCounting::destroyOnlineCounting();
     PropSystem::stopPropSystem();

@@ -25,57 +25,37 @@ enum { kLives, kMax, kUnlimited, kCounterOne, kCounterUnlimited, kUnlimitedLengt
 
 const char kTick[] = "LifeSystem.tick";
 
-int clampToInt(int64_t v)
-{
-    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
-}
+int clampToInt(int64_t v) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v))); }
 
-int load(int index, int fallback)
-{
-    return StageFileUtils::getIntegerDataFromSD(kNames[index], fallback);
-}
+int load(int index, int fallback) { return StageFileUtils::getIntegerDataFromSD(kNames[index], fallback); }
 
-void save(int index, int value)
-{
-    StageFileUtils::saveIntegerDataToSD(kNames[index], value);
-}
+void save(int index, int value) { StageFileUtils::saveIntegerDataToSD(kNames[index], value); }
 
 }  // namespace
 
 LifeSystem* LifeSystem::_instance = nullptr;
 
-const char* LifeSystem::getSdKeyByIndex(int index)
-{
-    return index >= 0 && index < 6 ? kNames[index] : nullptr;
-}
+const char* LifeSystem::getSdKeyByIndex(int index) { return index >= 0 && index < 6 ? kNames[index] : nullptr; }
 
-LifeSystem* LifeSystem::create()
-{
-    return engine::createObject<LifeSystem>();
-}
+LifeSystem* LifeSystem::create() { return engine::createObject<LifeSystem>(); }
 
-bool LifeSystem::init()
-{
+bool LifeSystem::init() {
     schedule([this](float dt) { update(dt); }, 1.0f, engine::REPEAT_FOREVER, 0.0f, kTick);
     return true;
 }
 
-LifeSystem::~LifeSystem()
-{
-    if (_instance == this)
-        _instance = nullptr;
+LifeSystem::~LifeSystem() {
+    if (_instance == this) _instance = nullptr;
 }
 
-LifeSystem* LifeSystem::creatLifeSystem(int defaultMaxLives, int oneLifeTime)
-{
+LifeSystem* LifeSystem::creatLifeSystem(int defaultMaxLives, int oneLifeTime) {
     if (_instance) {
         // A second system would tick beside the first and count the same seconds twice.
         engine::log("Purchase Life System already running, kept as it is");
         return _instance;
     }
     LifeSystem* life = create();
-    if (life == nullptr)
-        return nullptr;
+    if (life == nullptr) return nullptr;
     _instance = life;
     life->retain();
     life->_defaultMaxLives = defaultMaxLives;
@@ -84,8 +64,7 @@ LifeSystem* LifeSystem::creatLifeSystem(int defaultMaxLives, int oneLifeTime)
     return life;
 }
 
-void LifeSystem::stopLifeSystem()
-{
+void LifeSystem::stopLifeSystem() {
     if (_instance == nullptr) {
         reportAssert("Purchase Life System, Null Point(_instance)", "Classes/purchase/LifeSystem", "stopLifeSystem",
                      __LINE__);
@@ -98,8 +77,7 @@ void LifeSystem::stopLifeSystem()
     life->release();
 }
 
-void LifeSystem::destroyInstance()
-{
+void LifeSystem::destroyInstance() {
     if (_instance) {
         LifeSystem* life = _instance;
         _instance = nullptr;
@@ -108,38 +86,24 @@ void LifeSystem::destroyInstance()
     }
 }
 
-int LifeSystem::storedLives(int defaultMaxLives)
-{
-    return load(kLives, defaultMaxLives);
-}
+int LifeSystem::storedLives(int defaultMaxLives) { return load(kLives, defaultMaxLives); }
 
-int LifeSystem::storedMaxLives(int defaultMaxLives)
-{
-    return load(kMax, defaultMaxLives);
-}
+int LifeSystem::storedMaxLives(int defaultMaxLives) { return load(kMax, defaultMaxLives); }
 
-bool LifeSystem::storedUnlimited()
-{
-    return load(kUnlimited, 0) != 0;
-}
+bool LifeSystem::storedUnlimited() { return load(kUnlimited, 0) != 0; }
 
-void LifeSystem::addStoredLives(int defaultMaxLives, int n)
-{
+void LifeSystem::addStoredLives(int defaultMaxLives, int n) {
     const int64_t max = storedMaxLives(defaultMaxLives);
     const int64_t lives = static_cast<int64_t>(storedLives(defaultMaxLives)) + n;
     save(kLives, clampToInt(std::max<int64_t>(0, std::min(lives, max))));
 }
 
-void LifeSystem::addUpStoredMaxLives(int defaultMaxLives, int n)
-{
-    if (storedMaxLives(defaultMaxLives) < n)
-        save(kMax, n);
+void LifeSystem::addUpStoredMaxLives(int defaultMaxLives, int n) {
+    if (storedMaxLives(defaultMaxLives) < n) save(kMax, n);
 }
 
-void LifeSystem::startStoredUnlimited(int seconds)
-{
-    if (seconds < 1)
-        return;
+void LifeSystem::startStoredUnlimited(int seconds) {
+    if (seconds < 1) return;
     save(kUnlimited, 1);
     // Stored at once, so a period bought just before the program dies is not taken
     // as already spent by the next start's catch-up.
@@ -147,48 +111,30 @@ void LifeSystem::startStoredUnlimited(int seconds)
     save(kUnlimitedLength, seconds);
 }
 
-int LifeSystem::getCurLives() const
-{
-    return storedLives(_defaultMaxLives);
-}
+int LifeSystem::getCurLives() const { return storedLives(_defaultMaxLives); }
 
-int LifeSystem::getCurMaxLivesSpace() const
-{
-    return storedMaxLives(_defaultMaxLives);
-}
+int LifeSystem::getCurMaxLivesSpace() const { return storedMaxLives(_defaultMaxLives); }
 
-void LifeSystem::addLives(int n)
-{
-    addStoredLives(_defaultMaxLives, n);
-}
+void LifeSystem::addLives(int n) { addStoredLives(_defaultMaxLives, n); }
 
-void LifeSystem::addUpMaxLiveSpace(int n)
-{
-    addUpStoredMaxLives(_defaultMaxLives, n);
-}
+void LifeSystem::addUpMaxLiveSpace(int n) { addUpStoredMaxLives(_defaultMaxLives, n); }
 
-bool LifeSystem::costOneLife()
-{
-    if (_isUnlimited)
-        return true;
-    if (getCurLives() < 1)
-        return false;
+bool LifeSystem::costOneLife() {
+    if (_isUnlimited) return true;
+    if (getCurLives() < 1) return false;
     addLives(-1);
     return true;
 }
 
-void LifeSystem::startUnlimitedLivesMode(int seconds)
-{
-    if (seconds < 1)
-        return;
+void LifeSystem::startUnlimitedLivesMode(int seconds) {
+    if (seconds < 1) return;
     _isUnlimited = 1;
     _counterForUnlimitedTime = 0;
     _curUnlimitedTime = seconds;
     startStoredUnlimited(seconds);
 }
 
-void LifeSystem::getCurDisplayTime(int& minutes, int& seconds) const
-{
+void LifeSystem::getCurDisplayTime(int& minutes, int& seconds) const {
     int r;
     if (_isUnlimited) {
         r = _curUnlimitedTime - _counterForUnlimitedTime;
@@ -203,8 +149,7 @@ void LifeSystem::getCurDisplayTime(int& minutes, int& seconds) const
     seconds = r % 60;
 }
 
-void LifeSystem::update(float)
-{
+void LifeSystem::update(float) {
     if (_isUnlimited) {
         ++_counterForUnlimitedTime;
         // Reached or passed: a counter that stepped past its mark must still end the period.
@@ -219,8 +164,7 @@ void LifeSystem::update(float)
         _counterForOneLife = 0;
         return;
     }
-    if (_oneLifeTime < 1)
-        return;  // no refill time configured: nothing to count towards
+    if (_oneLifeTime < 1) return;  // no refill time configured: nothing to count towards
     ++_counterForOneLife;
     if (_counterForOneLife >= _oneLifeTime) {
         _counterForOneLife = 0;
@@ -228,16 +172,14 @@ void LifeSystem::update(float)
     }
 }
 
-void LifeSystem::storeLifeSystemRelatives()
-{
+void LifeSystem::storeLifeSystemRelatives() {
     save(kCounterOne, _counterForOneLife);
     save(kCounterUnlimited, _counterForUnlimitedTime);
     save(kUnlimited, _isUnlimited ? 1 : 0);
     save(kUnlimitedLength, _curUnlimitedTime);
 }
 
-void LifeSystem::loadLifeSystemRelatives()
-{
+void LifeSystem::loadLifeSystemRelatives() {
     _counterForOneLife = load(kCounterOne, 0);
     _counterForUnlimitedTime = load(kCounterUnlimited, 0);
     _isUnlimited = load(kUnlimited, 0) != 0 ? 1 : 0;
@@ -265,8 +207,7 @@ void LifeSystem::loadLifeSystemRelatives()
                       static_cast<int64_t>(now.tm_min - stamp.tm_min) * 60 + (now.tm_sec - stamp.tm_sec);
     // A clock set back within the month gives a negative time: count it as none rather
     // than taking lives away or lengthening an unlimited period.
-    if (elapsed < 0)
-        elapsed = 0;
+    if (elapsed < 0) elapsed = 0;
 
     if (_isUnlimited) {
         const int64_t counted = static_cast<int64_t>(_counterForUnlimitedTime) + elapsed;
@@ -278,8 +219,7 @@ void LifeSystem::loadLifeSystemRelatives()
         return;
     }
     const int64_t total = elapsed + _counterForOneLife;
-    if (_oneLifeTime < 1)
-        return;  // nothing to divide the time by
+    if (_oneLifeTime < 1) return;  // nothing to divide the time by
     addLives(clampToInt(total / _oneLifeTime));
     _counterForOneLife = getCurLives() >= getCurMaxLivesSpace() ? 0 : clampToInt(total % _oneLifeTime);
 }

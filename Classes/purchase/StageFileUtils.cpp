@@ -12,10 +12,8 @@
 
 namespace purchase {
 
-std::string StageFileUtils::ecryptKey(const char* name)
-{
-    if (name == nullptr)
-        name = "";
+std::string StageFileUtils::ecryptKey(const char* name) {
+    if (name == nullptr) name = "";
     const size_t length = std::strlen(name);
     if (length > 100) {
         engine::log("Purchase System >> sd key too long (>100)");
@@ -34,52 +32,43 @@ std::string StageFileUtils::ecryptKey(const char* name)
             digits[n++] = "0123456789abcdef"[v & 0xfu];
             v >>= 4;
         } while (v != 0);
-        while (n > 0)
-            key += digits[--n];
+        while (n > 0) key += digits[--n];
     }
     return key;
 }
 
-std::string StageFileUtils::encodeInteger(int value)
-{
+std::string StageFileUtils::encodeInteger(int value) {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", value);
     return BaseData::saveData(text, static_cast<unsigned>(n));
 }
 
-int StageFileUtils::decodeInteger(const std::string& stored)
-{
+int StageFileUtils::decodeInteger(const std::string& stored) {
     const std::string text = BaseData::parseData(stored);
     // atoi's reading, but a number out of range is clamped instead of undefined.
     errno = 0;
     const long v = std::strtol(text.c_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
-void StageFileUtils::saveIntegerDataToSD(const char* name, int value)
-{
+void StageFileUtils::saveIntegerDataToSD(const char* name, int value) {
     // The engine's store writes the whole file on every set, so the value is on disk here.
     engine::UserDefault::getInstance()->setStringForKey(ecryptKey(name).c_str(), encodeInteger(value));
 }
 
-int StageFileUtils::getIntegerDataFromSD(const char* name, int fallback)
-{
+int StageFileUtils::getIntegerDataFromSD(const char* name, int fallback) {
     const std::string stored =
         engine::UserDefault::getInstance()->getStringForKey(ecryptKey(name).c_str(), encodeInteger(fallback));
     return decodeInteger(stored);
 }
 
-void StageFileUtils::saveStringDataToSD(const char* key, const std::string& text)
-{
+void StageFileUtils::saveStringDataToSD(const char* key, const std::string& text) {
     engine::UserDefault::getInstance()->setStringForKey(key ? key : "", text);
 }
 
-std::string StageFileUtils::getStringDataFromSD(const char* key, const std::string& fallback)
-{
+std::string StageFileUtils::getStringDataFromSD(const char* key, const std::string& fallback) {
     return engine::UserDefault::getInstance()->getStringForKey(key ? key : "", fallback);
 }
 

@@ -9,8 +9,7 @@
 
 namespace purchase {
 
-std::string TDInvFileUtils::getFileByName(const std::string& name)
-{
+std::string TDInvFileUtils::getFileByName(const std::string& name) {
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
     engine::log("path = %s", path.c_str());
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -38,8 +37,7 @@ std::string TDInvFileUtils::getFileByName(const std::string& name)
     return text;
 }
 
-void TDInvFileUtils::saveFile(const std::string& text, const std::string& name)
-{
+void TDInvFileUtils::saveFile(const std::string& text, const std::string& name) {
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
     engine::log("wanna save file path = %s", path.c_str());
     std::FILE* file = std::fopen(path.c_str(), "wb");

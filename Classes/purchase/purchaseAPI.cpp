@@ -29,115 +29,77 @@ const char kSource[] = "Classes/purchase/purchase";
 std::thread::id g_mainThread;
 bool g_mainThreadKnown = false;
 
-ConfigSystem* config()
-{
-    return ConfigSystem::getInstance();
-}
+ConfigSystem* config() { return ConfigSystem::getInstance(); }
 
-bool livesActive()
-{
-    return config() && config()->isLifeSystemActive();
-}
-bool dailyActive()
-{
-    return config() && config()->isDailyRewordSystemActive();
-}
-bool coinsActive()
-{
-    return config() && config()->isVirtualCoinsSystemActive();
-}
-bool propsActive()
-{
-    return config() && config()->isPropSystemActive();
-}
+bool livesActive() { return config() && config()->isLifeSystemActive(); }
+bool dailyActive() { return config() && config()->isDailyRewordSystemActive(); }
+bool coinsActive() { return config() && config()->isVirtualCoinsSystemActive(); }
+bool propsActive() { return config() && config()->isPropSystemActive(); }
 
-int defaultMaxLives()
-{
-    return config() ? config()->getDefaultMaxLivesSpace() : 0;
-}
+int defaultMaxLives() { return config() ? config()->getDefaultMaxLivesSpace() : 0; }
 
 // The prop system, or nullptr after a log line naming what could not be done.
-PropSystem* props(const char* operation)
-{
+PropSystem* props(const char* operation) {
     PropSystem* p = PropSystem::getInstance();
-    if (p == nullptr)
-        engine::log("Purchase System >> no prop system for %s", operation);
+    if (p == nullptr) engine::log("Purchase System >> no prop system for %s", operation);
     return p;
 }
 
-SpinWheel* wheel(const char* operation)
-{
+SpinWheel* wheel(const char* operation) {
     SpinWheel* w = SpinWheel::getInstance();
-    if (w == nullptr)
-        engine::log("Purchase System >> no lucky wheel for %s", operation);
+    if (w == nullptr) engine::log("Purchase System >> no lucky wheel for %s", operation);
     return w;
 }
 
 }  // namespace
 
-#define CHECK_ACTIVE(active, message)                             \
-    do {                                                          \
-        if (!(active))                                            \
-            reportAssert(message, kSource, __func__, __LINE__);   \
+#define CHECK_ACTIVE(active, message)                                      \
+    do {                                                                   \
+        if (!(active)) reportAssert(message, kSource, __func__, __LINE__); \
     } while (0)
 
 // ---- life cycle ----
 
-void purchaseAPI::initPurchaseSystem(std::string fileName, std::string secondFileName)
-{
+void purchaseAPI::initPurchaseSystem(std::string fileName, std::string secondFileName) {
     g_mainThread = std::this_thread::get_id();
     g_mainThreadKnown = true;
     ConfigSystem* c = ConfigSystem::LoadConfig(fileName, secondFileName);
-    if (c->isLifeSystemActive())
-        LifeSystem::creatLifeSystem(c->getDefaultMaxLivesSpace(), c->getDefaultOneLifeTime());
-    if (c->isPropSystemActive())
-        PropSystem::startPropSystem(c->getPropDateArray());
-    if (c->isVirtualCoinsSystemActive())
-        VirtualCoinSystem::startVirtualSystem(c->getDocument());
-    if (c->isDailyRewordSystemActive())
-        DailyRewordSystem::init(c->getDailyRewordDateArray(), c->getDailyRewordCycle());
+    if (c->isLifeSystemActive()) LifeSystem::creatLifeSystem(c->getDefaultMaxLivesSpace(), c->getDefaultOneLifeTime());
+    if (c->isPropSystemActive()) PropSystem::startPropSystem(c->getPropDateArray());
+    if (c->isVirtualCoinsSystemActive()) VirtualCoinSystem::startVirtualSystem(c->getDocument());
+    if (c->isDailyRewordSystemActive()) DailyRewordSystem::init(c->getDailyRewordDateArray(), c->getDailyRewordCycle());
     OnlineCounting::creatOnlineCounting();
 }
 
-void purchaseAPI::stopPurchaseSystem()
-{
+void purchaseAPI::stopPurchaseSystem() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     LifeSystem::stopLifeSystem();
     Date::storeCurrentDate();
 }
 
-void purchaseAPI::prepareToExit()
-{
-    if (LifeSystem* life = LifeSystem::getInstance())
-        life->storeLifeSystemRelatives();
+void purchaseAPI::prepareToExit() {
+    if (LifeSystem* life = LifeSystem::getInstance()) life->storeLifeSystemRelatives();
     Date::storeCurrentDate();
 }
 
-void purchaseAPI::enterBackGround()
-{
+void purchaseAPI::enterBackGround() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     LifeSystem::stopLifeSystem();
-    if (OnlineCounting* online = OnlineCounting::getInstance())
-        online->stopOnlineCounting();
+    if (OnlineCounting* online = OnlineCounting::getInstance()) online->stopOnlineCounting();
     Date::storeCurrentDate();
 }
 
-void purchaseAPI::enterForeGround()
-{
+void purchaseAPI::enterForeGround() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     ConfigSystem* c = config();
-    if (c && c->isLoaded())
-        LifeSystem::creatLifeSystem(c->getDefaultMaxLivesSpace(), c->getDefaultOneLifeTime());
-    else
-        engine::log("Purchase System >> no configuration, the lives stay as stored");
-    if (OnlineCounting* online = OnlineCounting::getInstance())
-        online->resumeOnlineCounting();
+    if (c && c->isLoaded()) LifeSystem::creatLifeSystem(c->getDefaultMaxLivesSpace(), c->getDefaultOneLifeTime());
+    else engine::log("Purchase System >> no configuration, the lives stay as stored");
+    if (OnlineCounting* online = OnlineCounting::getInstance()) online->resumeOnlineCounting();
 }
 
 // ---- lives ----
 
-void purchaseAPI::getCurDisplayTime(int& minutes, int& seconds)
-{
+void purchaseAPI::getCurDisplayTime(int& minutes, int& seconds) {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     if (LifeSystem* life = LifeSystem::getInstance()) {
         life->getCurDisplayTime(minutes, seconds);
@@ -147,36 +109,29 @@ void purchaseAPI::getCurDisplayTime(int& minutes, int& seconds)
     }
 }
 
-int purchaseAPI::getCurLives()
-{
+int purchaseAPI::getCurLives() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     LifeSystem* life = LifeSystem::getInstance();
     return life ? life->getCurLives() : LifeSystem::storedLives(defaultMaxLives());
 }
 
-bool purchaseAPI::costOneLife()
-{
+bool purchaseAPI::costOneLife() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
-    if (LifeSystem* life = LifeSystem::getInstance())
-        return life->costOneLife();
+    if (LifeSystem* life = LifeSystem::getInstance()) return life->costOneLife();
     // No system to tick: spend from the store, by the same rules.
-    if (LifeSystem::storedUnlimited())
-        return true;
-    if (LifeSystem::storedLives(defaultMaxLives()) < 1)
-        return false;
+    if (LifeSystem::storedUnlimited()) return true;
+    if (LifeSystem::storedLives(defaultMaxLives()) < 1) return false;
     LifeSystem::addStoredLives(defaultMaxLives(), -1);
     return true;
 }
 
-int purchaseAPI::getCurMaxLivesSpace()
-{
+int purchaseAPI::getCurMaxLivesSpace() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     LifeSystem* life = LifeSystem::getInstance();
     return life ? life->getCurMaxLivesSpace() : LifeSystem::storedMaxLives(defaultMaxLives());
 }
 
-bool purchaseAPI::isInUnlimitedTime()
-{
+bool purchaseAPI::isInUnlimitedTime() {
     CHECK_ACTIVE(livesActive(), kLivesMessage);
     LifeSystem* life = LifeSystem::getInstance();
     return life ? life->isInUnlimitedMode() : LifeSystem::storedUnlimited();
@@ -184,46 +139,39 @@ bool purchaseAPI::isInUnlimitedTime()
 
 // ---- daily reward ----
 
-bool purchaseAPI::hasAlreadyGetDailyRewords()
-{
+bool purchaseAPI::hasAlreadyGetDailyRewords() {
     CHECK_ACTIVE(dailyActive(), kDailyMessage);
     return DailyRewordSystem::hasAlreadyGetDailyRewards();
 }
 
-int purchaseAPI::getRewordDaysCycle()
-{
+int purchaseAPI::getRewordDaysCycle() {
     CHECK_ACTIVE(dailyActive(), kDailyMessage);
     return DailyRewordSystem::getRewordDaysCycle();
 }
 
-void purchaseAPI::getDailyRewordStuffs(int day, std::string& type, std::string& kind, int& count)
-{
+void purchaseAPI::getDailyRewordStuffs(int day, std::string& type, std::string& kind, int& count) {
     CHECK_ACTIVE(dailyActive(), kDailyMessage);
     DailyRewordSystem::getDailyRewordStuffs(day, type, kind, count);
 }
 
-int purchaseAPI::getRewordDay()
-{
+int purchaseAPI::getRewordDay() {
     CHECK_ACTIVE(dailyActive(), kDailyMessage);
     return DailyRewordSystem::getRewordDay();
 }
 
-void purchaseAPI::pullDownDailyRewordStuffs()
-{
+void purchaseAPI::pullDownDailyRewordStuffs() {
     CHECK_ACTIVE(dailyActive(), kDailyMessage);
     DailyRewordSystem::pullDownDailyRewordStuffs();
 }
 
 // ---- coins and props ----
 
-void purchaseAPI::costCoins(std::string kind, int n)
-{
+void purchaseAPI::costCoins(std::string kind, int n) {
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
     DailyRewordSystem::rewardCoins(kind, n == INT_MIN ? INT_MAX : -n);
 }
 
-void purchaseAPI::rewardCoins(std::string kind, int n)
-{
+void purchaseAPI::rewardCoins(std::string kind, int n) {
     if (g_mainThreadKnown && std::this_thread::get_id() != g_mainThread) {
         // The host answers on its own thread; the store is the main thread's.
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
@@ -234,94 +182,79 @@ void purchaseAPI::rewardCoins(std::string kind, int n)
     DailyRewordSystem::rewardCoins(kind, n);
 }
 
-void purchaseAPI::rewardProps(std::string name, int n)
-{
+void purchaseAPI::rewardProps(std::string name, int n) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     DailyRewordSystem::rewardProps(name, n);
 }
 
-int purchaseAPI::getCoinsCounts(std::string kind)
-{
+int purchaseAPI::getCoinsCounts(std::string kind) {
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
     return VirtualCoinSystem::getCoinsCounts(kind);
 }
 
-std::vector<std::string> purchaseAPI::getCoinKindNames()
-{
+std::vector<std::string> purchaseAPI::getCoinKindNames() {
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
     return VirtualCoinSystem::getCoinKindNames();
 }
 
-engine::Scene* purchaseAPI::coinsShopCreat(std::string kind)
-{
+engine::Scene* purchaseAPI::coinsShopCreat(std::string kind) {
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
     return VirtualCoinSystem::creatCoinShop(kind);
 }
 
-const char* purchaseAPI::isDirectlyIntoCoinShop()
-{
+const char* purchaseAPI::isDirectlyIntoCoinShop() {
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
     return config() ? config()->isDirectlyIntoCoinShop() : nullptr;
 }
 
-std::vector<std::string> purchaseAPI::getPropKindNames()
-{
+std::vector<std::string> purchaseAPI::getPropKindNames() {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p ? p->getPropKindNames() : std::vector<std::string>();
 }
 
-bool purchaseAPI::usePropsWithPurchase(std::string name)
-{
+bool purchaseAPI::usePropsWithPurchase(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p && p->usePropsWithPurchase(name);
 }
 
-bool purchaseAPI::useProps(std::string name)
-{
+bool purchaseAPI::useProps(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p && p->useProps(name);
 }
 
-bool purchaseAPI::buyProps(std::string name)
-{
+bool purchaseAPI::buyProps(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p && p->buyProps(name);
 }
 
-void purchaseAPI::buyProps(std::string name, std::function<bool()> onDone)
-{
+void purchaseAPI::buyProps(std::string name, std::function<bool()> onDone) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
-    if (PropSystem* p = props(__func__))
-        p->buyProps(name, onDone);
+    if (PropSystem* p = props(__func__)) p->buyProps(name, onDone);
 }
 
-std::string purchaseAPI::getPropPurchaseWay(std::string name)
-{
+std::string purchaseAPI::getPropPurchaseWay(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p ? p->getPropPurchaseWay(name) : std::string();
 }
 
-int purchaseAPI::getPropsNub(std::string name)
-{
+int purchaseAPI::getPropsNub(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p ? p->getPropsCount(name) : 0;
 }
 
-float purchaseAPI::getPropPrice(std::string name)
-{
+float purchaseAPI::getPropPrice(std::string name) {
     CHECK_ACTIVE(propsActive(), kPropsMessage);
     PropSystem* p = props(__func__);
     return p ? p->getPropPrice(name) : 0.0f;
 }
 
-void purchaseAPI::sayPropSailResult(std::string purchaseKey, bool ok)
-{
+void purchaseAPI::sayPropSailResult(std::string purchaseKey, bool ok) {
     if (g_mainThreadKnown && std::this_thread::get_id() != g_mainThread) {
         // A store answers on its own thread; the shop polling for it lives on the main one.
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
@@ -334,8 +267,7 @@ void purchaseAPI::sayPropSailResult(std::string purchaseKey, bool ok)
 
 // ---- online time ----
 
-void purchaseAPI::getCurOnlineTime(int& minutes, int& seconds)
-{
+void purchaseAPI::getCurOnlineTime(int& minutes, int& seconds) {
     if (OnlineCounting* online = OnlineCounting::getInstance()) {
         online->getCurDisplayTime(minutes, seconds);
     } else {
@@ -344,56 +276,38 @@ void purchaseAPI::getCurOnlineTime(int& minutes, int& seconds)
     }
 }
 
-void purchaseAPI::resetOnlineTime()
-{
-    if (OnlineCounting* online = OnlineCounting::getInstance())
-        online->resetOnlineCounting();
+void purchaseAPI::resetOnlineTime() {
+    if (OnlineCounting* online = OnlineCounting::getInstance()) online->resetOnlineCounting();
 }
 
-bool purchaseAPI::hasGetOnlineBonus()
-{
+bool purchaseAPI::hasGetOnlineBonus() {
     OnlineCounting* online = OnlineCounting::getInstance();
     return online && online->hasOnceGotBonus();
 }
 
 // ---- configuration and the lucky wheel ----
 
-float purchaseAPI::getConfigVerison()
-{
-    return config() ? config()->getConfigVerison() : 0.0f;
-}
+float purchaseAPI::getConfigVerison() { return config() ? config()->getConfigVerison() : 0.0f; }
 
-bool purchaseAPI::isFirstTimeLoginedToday()
-{
-    return config() && config()->isFirstTimeLoginedToday();
-}
+bool purchaseAPI::isFirstTimeLoginedToday() { return config() && config()->isFirstTimeLoginedToday(); }
 
-SpinWheel* purchaseAPI::SpinWheelCreate(const char* picture, std::vector<std::string> sectorNames)
-{
+SpinWheel* purchaseAPI::SpinWheelCreate(const char* picture, std::vector<std::string> sectorNames) {
     SpinWheel* w = SpinWheel::create(picture ? picture : "", sectorNames);
-    if (w && config() && config()->isSpinWheelActive())
-        w->setProbFromAnchorage(config()->getProbArr());
+    if (w && config() && config()->isSpinWheelActive()) w->setProbFromAnchorage(config()->getProbArr());
     return w;
 }
 
-void purchaseAPI::setProbFromAnchorage(std::vector<int> percentages)
-{
-    if (SpinWheel* w = wheel(__func__))
-        w->setProbFromAnchorage(percentages);
+void purchaseAPI::setProbFromAnchorage(std::vector<int> percentages) {
+    if (SpinWheel* w = wheel(__func__)) w->setProbFromAnchorage(percentages);
 }
 
-void purchaseAPI::startSpin(std::function<void(std::string)> onResult, bool flag)
-{
+void purchaseAPI::startSpin(std::function<void(std::string)> onResult, bool flag) {
     SpinWheel* w = wheel(__func__);
-    if (w == nullptr)
-        return;
-    if (config())
-        config()->updateLoginTime();
+    if (w == nullptr) return;
+    if (config()) config()->updateLoginTime();
     w->startSpin(std::move(onResult), flag);
 }
 
-void purchaseAPI::setSpinParams(float seconds, int turns, float curveCentre, float curveWidth)
-{
-    if (SpinWheel* w = wheel(__func__))
-        w->setSpinParams(seconds, turns, curveCentre, curveWidth);
+void purchaseAPI::setSpinParams(float seconds, int turns, float curveCentre, float curveWidth) {
+    if (SpinWheel* w = wheel(__func__)) w->setSpinParams(seconds, turns, curveCentre, curveWidth);
 }

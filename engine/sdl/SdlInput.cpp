@@ -109,8 +109,7 @@ bool SdlInput::handle(const SDL_Event& event) {
                             view->setFrameSize(static_cast<float>(event.window.data1),
                                                static_cast<float>(event.window.data2));
                             if (design.width > 0 && design.height > 0)
-                                view->setDesignResolutionSize(design.width, design.height,
-                                                              ResolutionPolicy::SHOW_ALL);
+                                view->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::SHOW_ALL);
                         }
                     }
                     break;

@@ -51,10 +51,14 @@ void drawInPieces(SDL_Renderer* r, SDL_Texture* tex, const SDL_Vertex* v) {
             float a = static_cast<float>(i) / nx;
             // the quad is a parallelogram: v0 + a (v1 - v0) + b (v3 - v0)
             SDL_Vertex g = v[0];
-            g.position.x = v[0].position.x + a * (v[1].position.x - v[0].position.x) + b * (v[3].position.x - v[0].position.x);
-            g.position.y = v[0].position.y + a * (v[1].position.y - v[0].position.y) + b * (v[3].position.y - v[0].position.y);
-            g.tex_coord.x = v[0].tex_coord.x + a * (v[1].tex_coord.x - v[0].tex_coord.x) + b * (v[3].tex_coord.x - v[0].tex_coord.x);
-            g.tex_coord.y = v[0].tex_coord.y + a * (v[1].tex_coord.y - v[0].tex_coord.y) + b * (v[3].tex_coord.y - v[0].tex_coord.y);
+            g.position.x =
+                v[0].position.x + a * (v[1].position.x - v[0].position.x) + b * (v[3].position.x - v[0].position.x);
+            g.position.y =
+                v[0].position.y + a * (v[1].position.y - v[0].position.y) + b * (v[3].position.y - v[0].position.y);
+            g.tex_coord.x = v[0].tex_coord.x + a * (v[1].tex_coord.x - v[0].tex_coord.x) +
+                            b * (v[3].tex_coord.x - v[0].tex_coord.x);
+            g.tex_coord.y = v[0].tex_coord.y + a * (v[1].tex_coord.y - v[0].tex_coord.y) +
+                            b * (v[3].tex_coord.y - v[0].tex_coord.y);
             grid.push_back(g);
         }
     }
@@ -221,7 +225,7 @@ SdlRenderer::Mapping SdlRenderer::screenMapping(const Size& designSize) const {
         // The window may have more pixels than frame points (high density screens).
         float kx = ow / frame.width, ky = oh / frame.height;
         const Rect& vp = view->getViewPortRect();
-        m.toOutput = AffineTransform{view->getScaleX() * kx, 0, 0, -view->getScaleY() * ky, vp.origin.x * kx,
+        m.toOutput = AffineTransform{view->getScaleX() * kx,           0, 0, -view->getScaleY() * ky, vp.origin.x * kx,
                                      (frame.height - vp.origin.y) * ky};
         int cx = static_cast<int>(std::lround(vp.origin.x * kx));
         int cy = static_cast<int>(std::lround((frame.height - vp.getMaxY()) * ky));
@@ -312,8 +316,8 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
     const float th = static_cast<float>(cmd.texture->getPixelsHigh());
     const Rect& q = cmd.quad;
     const Rect& tr = cmd.texRect;
-    const Vec2 corners[4] = {{q.getMinX(), q.getMinY()}, {q.getMaxX(), q.getMinY()},
-                             {q.getMaxX(), q.getMaxY()}, {q.getMinX(), q.getMaxY()}};
+    const Vec2 corners[4] = {
+        {q.getMinX(), q.getMinY()}, {q.getMaxX(), q.getMinY()}, {q.getMaxX(), q.getMaxY()}, {q.getMinX(), q.getMaxY()}};
     // (s, t) across the picture: s from its left, t from its top.
     const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     AffineTransform toOutput = _mapping.toOutput.concat(cmd.transform);
@@ -349,7 +353,8 @@ void SdlRenderer::drawQuad(const QuadCommand& cmd) {
     if (_software && turnedQuarterOnAxes(v)) {
         SDL_Vertex fan[5] = {v[0], v[1], v[2], v[3], v[0]};
         fan[4].position = SDL_FPoint{(v[0].position.x + v[2].position.x) / 2, (v[0].position.y + v[2].position.y) / 2};
-        fan[4].tex_coord = SDL_FPoint{(v[0].tex_coord.x + v[2].tex_coord.x) / 2, (v[0].tex_coord.y + v[2].tex_coord.y) / 2};
+        fan[4].tex_coord =
+            SDL_FPoint{(v[0].tex_coord.x + v[2].tex_coord.x) / 2, (v[0].tex_coord.y + v[2].tex_coord.y) / 2};
         SDL_RenderGeometry(r, tex, fan, 5, kFanIndices, 12);
         return;
     }
@@ -361,8 +366,10 @@ void SdlRenderer::drawSolidRect(const Rect& rect, const AffineTransform& transfo
     if (!r || color.a == 0) return;
     if (!_targets.empty() && !_targets.back().sdlTexture) return;
     if (clippedAway()) return;
-    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
-                             {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()},
+                             {rect.getMinX(), rect.getMaxY()}};
     AffineTransform toOutput = _mapping.toOutput.concat(transform);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {

@@ -97,7 +97,8 @@ void ActionManager::purgeEntry(Entry* entry) {
     if (!entry->dead && !entry->actions.empty()) return;
     Node* target = entry->target;
     if (!entry->dead) target->_actionEntry = nullptr;
-    auto it = std::find_if(_entries.begin(), _entries.end(), [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+    auto it = std::find_if(_entries.begin(), _entries.end(),
+                           [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
     if (it != _entries.end()) {
         std::unique_ptr<Entry> gone = std::move(*it);
         _entries.erase(it);

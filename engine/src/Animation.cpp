@@ -67,7 +67,8 @@ Animate* Animate::clone() const { return create(_animation->clone()); }
 Animate* Animate::reverse() const {
     Animation* r = _animation->clone();
     std::vector<SpriteFrame*> frames;
-    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it) frames.push_back(it->get());
+    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it)
+        frames.push_back(it->get());
     Animation* reversed = Animation::createWithSpriteFrames(frames, r->getDelayPerUnit(), r->getLoops());
     reversed->setRestoreOriginalFrame(r->getRestoreOriginalFrame());
     return create(reversed);

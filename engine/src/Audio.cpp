@@ -58,7 +58,9 @@ bool RecordingAudioBackend::isBackgroundMusicPlaying() const {
     return _musicPlaying && !_musicPaused;
 }
 
-void RecordingAudioBackend::preloadBackgroundMusic(const std::string& path) { record(makeCall("preloadBackgroundMusic", path)); }
+void RecordingAudioBackend::preloadBackgroundMusic(const std::string& path) {
+    record(makeCall("preloadBackgroundMusic", path));
+}
 
 unsigned int RecordingAudioBackend::playEffect(const std::string& path, bool loop) {
     // the commonest call (a cascade plays a hundred at once): written down in place, under one lock

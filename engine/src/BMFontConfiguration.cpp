@@ -25,7 +25,9 @@ std::unordered_map<std::string, RefPtr<BMFontConfiguration>>& cache() {
 // "char id=65 x=2 file=\"a b.png\"" -> tag "char" and its key=value pairs.
 bool splitLine(const std::string& line, std::string& tag, std::map<std::string, std::string>& pairs) {
     size_t i = 0, n = line.size();
-    auto skipSpace = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+    auto skipSpace = [&] {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    };
     skipSpace();
     size_t start = i;
     while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
@@ -88,8 +90,8 @@ bool number(const std::map<std::string, std::string>& pairs, const char* key, fl
 }
 
 // A whole number within [lo, hi]: character ids, pages, kerning pairs.
-bool whole(const std::map<std::string, std::string>& pairs, const char* key, long& out, bool required, long lo,
-           long hi, std::string& error) {
+bool whole(const std::map<std::string, std::string>& pairs, const char* key, long& out, bool required, long lo, long hi,
+           std::string& error) {
     const std::string* text = valueOf(pairs, key, required, error);
     if (!text) return !required;
     double v;
@@ -199,7 +201,8 @@ bool BMFontConfiguration::parse(const std::string& text, std::string& error) {
             long first = 0, second = 0;
             float amount = 0;
             if (!whole(kv, "first", first, true, 0, kMaxCharId, error) ||
-                !whole(kv, "second", second, true, 0, kMaxCharId, error) || !number(kv, "amount", amount, true, error)) {
+                !whole(kv, "second", second, true, 0, kMaxCharId, error) ||
+                !number(kv, "amount", amount, true, error)) {
                 error = where + error;
                 return false;
             }
@@ -221,7 +224,8 @@ bool BMFontConfiguration::parse(const std::string& text, std::string& error) {
     }
     for (const auto& [id, c] : _chars) {
         if (!pageFiles.count(c.page)) {
-            error = "character " + std::to_string(id) + " is on page " + std::to_string(c.page) + ", which is not defined";
+            error =
+                "character " + std::to_string(id) + " is on page " + std::to_string(c.page) + ", which is not defined";
             return false;
         }
     }

@@ -38,8 +38,6 @@ void setWallClock(std::function<time_t()> source) {
     clockSource() = std::move(source);
 }
 
-float random01() {
-    return static_cast<float>(static_cast<double>(lrand48()) / 2147483647.0);
-}
+float random01() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483647.0); }
 
 }  // namespace engine

@@ -116,8 +116,8 @@ void EventDispatcher::removeAllEventListeners() {
 void EventDispatcher::purge() {
     if (_dispatching) return;
     std::vector<EventListener*> gone;
-    auto keep = std::stable_partition(_listeners.begin(), _listeners.end(),
-                                      [](EventListener* l) { return l->_registered; });
+    auto keep =
+        std::stable_partition(_listeners.begin(), _listeners.end(), [](EventListener* l) { return l->_registered; });
     gone.assign(keep, _listeners.end());
     _listeners.erase(keep, _listeners.end());
     for (EventListener* l : gone) {
@@ -128,8 +128,8 @@ void EventDispatcher::purge() {
 }
 
 size_t EventDispatcher::getListenerCount() const {
-    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(),
-                                             [](EventListener* l) { return l->_registered; }));
+    return static_cast<size_t>(
+        std::count_if(_listeners.begin(), _listeners.end(), [](EventListener* l) { return l->_registered; }));
 }
 
 bool EventDispatcher::eligible(const EventListener* l) const {
@@ -181,9 +181,7 @@ std::vector<EventListener*> EventDispatcher::ordered(int type) const {
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) { dispatchTouch(BEGAN, id, location); }
 void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) { dispatchTouch(MOVED, id, location); }
 void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) { dispatchTouch(ENDED, id, location); }
-void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
-    dispatchTouch(CANCELLED, id, location);
-}
+void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) { dispatchTouch(CANCELLED, id, location); }
 
 void EventDispatcher::reset() {
     removeAllEventListeners();

@@ -19,7 +19,9 @@ constexpr uint64_t kMaxPixels = uint64_t(kMaxSide) * kMaxSide;
 // deflate never packs more than 1032 bytes into one; a little slack for the stream's framing.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-bool sizeInRange(uint64_t w, uint64_t h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+bool sizeInRange(uint64_t w, uint64_t h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
 uint32_t bigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);

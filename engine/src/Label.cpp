@@ -139,7 +139,8 @@ void Label::relayout() {
         g.codepoint = cp;
         g.texture = _font->getPageTexture(ch->page);
         g.texRect = ch->rect;
-        g.quad = Rect(pen + ch->xOffset, -ch->yOffset - ch->rect.size.height, ch->rect.size.width, ch->rect.size.height);
+        g.quad =
+            Rect(pen + ch->xOffset, -ch->yOffset - ch->rect.size.height, ch->rect.size.width, ch->rect.size.height);
         float right = std::max(pen + ch->xAdvance, g.quad.getMaxX());
         if (_maxLineWidth > 0 && right > _maxLineWidth && glyphs.size() > line.first && cp != ' ') {
             // Wrap: move the word begun after the last space (or just this glyph) to a new line.

@@ -72,7 +72,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& transform) {
     const Size& s = getContentSize();
-    renderer->drawSolidRect(Rect(0, 0, s.width, s.height), transform, Color4B(getDisplayedColor(), getDisplayedOpacity()));
+    renderer->drawSolidRect(Rect(0, 0, s.width, s.height), transform,
+                            Color4B(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 }  // namespace engine

@@ -162,8 +162,8 @@ void ParticleSystem::addParticle() {
                 clamp01(_endColor.a + _endColorVar.a * minusOneToOne(seed)));
     p.color = start;
     float life = p.timeToLive > 0 ? p.timeToLive : 1;
-    p.deltaColor = Color4F((end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
-                           (end.a - start.a) / life);
+    p.deltaColor =
+        Color4F((end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life, (end.a - start.a) / life);
     p.size = std::max(0.0f, _startSize + _startSizeVar * minusOneToOne(seed));
     // an end size of -1 keeps the start size
     float endSize = _endSize < 0 ? p.size : std::max(0.0f, _endSize + _endSizeVar * minusOneToOne(seed));

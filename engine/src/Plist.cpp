@@ -23,8 +23,8 @@ bool readDict(const tinyxml2::XMLElement* dict, Value& out, std::string& error, 
     ValueMap& map = out.asValueMap();
     for (const tinyxml2::XMLElement* k = dict->FirstChildElement(); k; k = k->NextSiblingElement()) {
         if (std::strcmp(k->Name(), "key") != 0) {
-            error = "expected <key> in <dict> at line " + std::to_string(k->GetLineNum()) + ", found <" +
-                    k->Name() + ">";
+            error =
+                "expected <key> in <dict> at line " + std::to_string(k->GetLineNum()) + ", found <" + k->Name() + ">";
             return false;
         }
         const tinyxml2::XMLElement* v = k->NextSiblingElement();
@@ -83,8 +83,14 @@ bool readValue(const tinyxml2::XMLElement* e, Value& out, std::string& error, in
         out = Value(v);
         return true;
     }
-    if (!std::strcmp(name, "true")) { out = Value(true); return true; }
-    if (!std::strcmp(name, "false")) { out = Value(false); return true; }
+    if (!std::strcmp(name, "true")) {
+        out = Value(true);
+        return true;
+    }
+    if (!std::strcmp(name, "false")) {
+        out = Value(false);
+        return true;
+    }
     error = std::string("unknown element <") + name + "> at line " + std::to_string(e->GetLineNum());
     return false;
 }

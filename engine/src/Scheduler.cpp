@@ -11,8 +11,12 @@ constexpr double kTolerance = 1e-6;
 
 // Holds the target alive while its callback runs (the callback may release it).
 struct TargetGuard {
-    explicit TargetGuard(Ref* r) : ref(r) { if (ref) ref->retain(); }
-    ~TargetGuard() { if (ref) ref->release(); }
+    explicit TargetGuard(Ref* r) : ref(r) {
+        if (ref) ref->retain();
+    }
+    ~TargetGuard() {
+        if (ref) ref->release();
+    }
     Ref* ref;
 };
 
@@ -35,8 +39,8 @@ Scheduler::Update* Scheduler::findUpdate(const Ref* target) const {
     return nullptr;
 }
 
-void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned int repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned int repeat, float delay, bool paused,
+                         const std::string& key) {
     if (Timer* existing = findTimer(key, target)) {
         existing->interval = interval;  // an existing timer only changes its interval
         return;
@@ -153,8 +157,7 @@ bool Scheduler::isTargetPaused(const Ref* target) const {
 
 void Scheduler::purgeDead() {
     if (_iterating) return;
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t->dead; }),
-                  _timers.end());
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t->dead; }), _timers.end());
     _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& u) { return u->dead; }),
                    _updates.end());
     std::vector<std::unique_ptr<Update>> pending;

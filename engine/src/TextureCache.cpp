@@ -124,9 +124,7 @@ void TextureCache::loaderMain() {
         bool ok = loadPicture(request.fullPath, request.sizeOnly, *image, *error);
         if (!ok) image.reset();
         auto shared = std::make_shared<Request>(std::move(request));
-        scheduler->performFunctionInMainThread([this, shared, image, error] {
-            deliver(*shared, image.get(), *error);
-        });
+        scheduler->performFunctionInMainThread([this, shared, image, error] { deliver(*shared, image.get(), *error); });
         {
             std::lock_guard<std::mutex> lock(_mutex);
             --_busy;

@@ -60,9 +60,7 @@ void TransitionScene::visit(Renderer* renderer, const AffineTransform& parentTra
     Scene::visit(renderer, parentTransform);
 }
 
-TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-    return create(duration, scene, Color3B::BLACK);
-}
+TransitionFade* TransitionFade::create(float duration, Scene* scene) { return create(duration, scene, Color3B::BLACK); }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     TransitionFade* t = new (std::nothrow) TransitionFade();

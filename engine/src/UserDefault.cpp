@@ -81,8 +81,14 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
 // A stored integer that does not fit an int (or a stored "1e400", "nan") is bad data: the
 // caller's default is taken rather than a converted value that means nothing.
 bool parseInt(const std::string& text, int& out) {
-    if (text == "true") { out = 1; return true; }
-    if (text == "false") { out = 0; return true; }
+    if (text == "true") {
+        out = 1;
+        return true;
+    }
+    if (text == "false") {
+        out = 0;
+        return true;
+    }
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(text.c_str(), &end, 10);
@@ -98,8 +104,14 @@ bool parseInt(const std::string& text, int& out) {
 }
 
 bool parseDouble(const std::string& text, double& out) {
-    if (text == "true") { out = 1; return true; }
-    if (text == "false") { out = 0; return true; }
+    if (text == "true") {
+        out = 1;
+        return true;
+    }
+    if (text == "false") {
+        out = 0;
+        return true;
+    }
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' && std::isfinite(out);
@@ -155,13 +167,12 @@ void UserDefault::loadLocked() {
     } else if (!doc.RootElement() || std::strcmp(doc.RootElement()->Name(), "userDefault") != 0) {
         problem = "no <userDefault> root";
     } else {
-        for (const tinyxml2::XMLElement* e = doc.RootElement()->FirstChildElement(); e;
-             e = e->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
             const char* k = e->Attribute("k");
             const char* t = e->Attribute("t");
             std::string key, value;
-            if (std::strcmp(e->Name(), "e") != 0 || !k || !t || std::strlen(t) != 1 ||
-                !std::strchr("ibfds", t[0]) || !unescape(k, key) || !unescape(e->GetText() ? e->GetText() : "", value)) {
+            if (std::strcmp(e->Name(), "e") != 0 || !k || !t || std::strlen(t) != 1 || !std::strchr("ibfds", t[0]) ||
+                !unescape(k, key) || !unescape(e->GetText() ? e->GetText() : "", value)) {
                 problem = "bad entry at line " + std::to_string(e->GetLineNum());
                 break;
             }

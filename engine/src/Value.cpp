@@ -117,8 +117,14 @@ std::string Value::asString() const {
     switch (_type) {
         case Type::STRING: return _s;
         case Type::INTEGER: return std::to_string(_n.i);
-        case Type::FLOAT: out.precision(7); out << _n.f; return out.str();
-        case Type::DOUBLE: out.precision(17); out << _n.d; return out.str();
+        case Type::FLOAT:
+            out.precision(7);
+            out << _n.f;
+            return out.str();
+        case Type::DOUBLE:
+            out.precision(17);
+            out << _n.d;
+            return out.str();
         case Type::BOOLEAN: return _n.b ? "true" : "false";
         default: return "";
     }
@@ -131,12 +137,20 @@ const ValueVector& Value::asValueVector() const { return _vec ? *_vec : kEmptyVe
 const ValueMap& Value::asValueMap() const { return _map ? *_map : kEmptyMap; }
 
 ValueVector& Value::asValueVector() {
-    if (_type != Type::VECTOR) { clear(); _type = Type::VECTOR; _vec.reset(new ValueVector()); }
+    if (_type != Type::VECTOR) {
+        clear();
+        _type = Type::VECTOR;
+        _vec.reset(new ValueVector());
+    }
     return *_vec;
 }
 
 ValueMap& Value::asValueMap() {
-    if (_type != Type::MAP) { clear(); _type = Type::MAP; _map.reset(new ValueMap()); }
+    if (_type != Type::MAP) {
+        clear();
+        _type = Type::MAP;
+        _map.reset(new ValueMap());
+    }
     return *_map;
 }
 

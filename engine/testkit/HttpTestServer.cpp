@@ -200,8 +200,7 @@ bool HttpTestServer::start() {
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (_listenFd < 0 || ::bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_listenFd, 64) != 0 ||
-        ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::listen(_listenFd, 64) != 0 || ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         log("HttpTestServer: cannot listen on 127.0.0.1: %s", std::strerror(errno));
         if (_listenFd >= 0) ::close(_listenFd);
         _listenFd = -1;

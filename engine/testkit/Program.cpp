@@ -13,8 +13,8 @@
 namespace engine {
 namespace testkit {
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& outputFile, const std::vector<std::string>& env) {
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile,
+                      const std::vector<std::string>& env) {
     ProgramRun r;
     const bool piped = outputFile.empty();
     int pipeFds[2] = {-1, -1};
@@ -35,10 +35,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         for (const std::string& e : env) {
             size_t eq = e.find('=');
             std::string name = e.substr(0, eq), value = eq == std::string::npos ? "" : e.substr(eq + 1);
-            if (value.empty())
-                ::unsetenv(name.c_str());
-            else
-                ::setenv(name.c_str(), value.c_str(), 1);
+            if (value.empty()) ::unsetenv(name.c_str());
+            else ::setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -12,24 +12,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put32(std::string& out, uint32_t v)
-{
+void put32(std::string& out, uint32_t v) {
     out += static_cast<char>(v >> 24);
     out += static_cast<char>(v >> 16);
     out += static_cast<char>(v >> 8);
     out += static_cast<char>(v);
 }
 
-void chunk(std::string& out, const char* type, const std::string& data)
-{
+void chunk(std::string& out, const char* type, const std::string& data) {
     put32(out, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
     put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
-std::string header(int w, int h)
-{
+std::string header(int w, int h) {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string ihdr;
     put32(ihdr, static_cast<uint32_t>(w));
@@ -41,8 +38,7 @@ std::string header(int w, int h)
 
 }  // namespace
 
-std::string pngBytes(int w, int h, uint32_t rgba)
-{
+std::string pngBytes(int w, int h, uint32_t rgba) {
     std::string raw;
     for (int y = 0; y < h; ++y) {
         raw += '\0';
@@ -63,16 +59,14 @@ std::string pngBytes(int w, int h, uint32_t rgba)
     return png;
 }
 
-std::string pngHeaderOnly(int w, int h)
-{
+std::string pngHeaderOnly(int w, int h) {
     std::string png = header(w, h);
     chunk(png, "IDAT", std::string(64, 'x'));
     chunk(png, "IEND", "");
     return png;
 }
 
-void AdTest::SetUp()
-{
+void AdTest::SetUp() {
     engine::testkit::HarnessOptions options;
     const char* build = std::getenv("QUILL_BINARY_DIR");
     options.resourceRoot = std::string(build && *build ? build : ".") + "/Resources/";
@@ -82,8 +76,7 @@ void AdTest::SetUp()
     fs::create_directories(cacheDir());
     engine::FileUtils::getInstance()->setWritablePath(cacheDir());
     engine::UserDefault::getInstance()->reload();
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        outsideBefore.insert(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(root)) outsideBefore.insert(e.path().string());
     engine::HostBridge::setHost(host);
     ASSERT_TRUE(server.start());
     norrim::setDomain(server.url(""));
@@ -99,8 +92,7 @@ void AdTest::SetUp()
     h->step(1);
 }
 
-void AdTest::TearDown()
-{
+void AdTest::TearDown() {
     // Before the server and the harness go, so no answer outlives the test.
     engine::network::HttpClient::destroyInstance();
     norrim::SDK::destroyInstance();
@@ -112,26 +104,23 @@ void AdTest::TearDown()
     h.reset();
 }
 
-std::string AdTest::pictureFor(const std::string& id, int kind, int version)
-{
+std::string AdTest::pictureFor(const std::string& id, int kind, int version) {
     uint32_t hash = 0;
-    for (char c : id)
-        hash = hash * 31 + static_cast<unsigned char>(c);
+    for (char c : id) hash = hash * 31 + static_cast<unsigned char>(c);
     uint32_t r = 40 + hash % 200, g = 30 * kind + 20, b = (40 * version) % 256;
     return pngBytes(8, 4, (r << 24) | (g << 16) | (b << 8) | 0xff);
 }
 
-std::string AdTest::fileName(const std::string& id, int kind)
-{
-    static const char* prefixes[] = {"ad_x_", "ad_y_", "ad_banner_", "ad_loading_", "ad_icon_", "ad_pause_", "ad_fail_"};
+std::string AdTest::fileName(const std::string& id, int kind) {
+    static const char* prefixes[] = {"ad_x_",    "ad_y_",     "ad_banner_", "ad_loading_",
+                                     "ad_icon_", "ad_pause_", "ad_fail_"};
     return std::string(prefixes[kind]) + id + ".png";
 }
 
-std::string AdTest::config(int ver, const std::vector<Entry>& entries, const std::string& extra) const
-{
-    static const char* urlKeys[] = {"m_pic_x", "m_pic_y", "m_banner_url", "m_loading_url",
+std::string AdTest::config(int ver, const std::vector<Entry>& entries, const std::string& extra) const {
+    static const char* urlKeys[] = {"m_pic_x",    "m_pic_y",     "m_banner_url", "m_loading_url",
                                     "m_icon_url", "m_pause_url", "m_fail_url"};
-    static const char* verKeys[] = {"m_picx_ver", "m_picy_ver", "m_banner_ver", "m_loading_ver",
+    static const char* verKeys[] = {"m_picx_ver", "m_picy_ver",  "m_banner_ver", "m_loading_ver",
                                     "m_icon_ver", "m_pause_ver", "m_fail_ver"};
     std::ostringstream out;
     out << "{\"ver\":" << ver << extra << ",\"ads\":[";
@@ -145,10 +134,8 @@ std::string AdTest::config(int ver, const std::vector<Entry>& entries, const std
             members[verKeys[kind]] = std::to_string(version);
         }
         for (const auto& [key, value] : e.raw) {
-            if (value.empty())
-                members.erase(key);
-            else
-                members[key] = value;
+            if (value.empty()) members.erase(key);
+            else members[key] = value;
         }
         out << (i ? "," : "") << "{";
         bool first = true;
@@ -162,35 +149,30 @@ std::string AdTest::config(int ver, const std::vector<Entry>& entries, const std
     return out.str();
 }
 
-void AdTest::serve(int ver, const std::vector<Entry>& entries, const std::string& extra)
-{
+void AdTest::serve(int ver, const std::vector<Entry>& entries, const std::string& extra) {
     server.setAnswer(configPath(), HttpAnswer::text(200, config(ver, entries, extra)));
     for (const Entry& e : entries)
         for (const auto& [kind, version] : e.pictures)
             server.setAnswer(picturePath(e.id, kind), HttpAnswer::text(200, pictureFor(e.id, kind, version)));
 }
 
-void AdTest::startRun()
-{
+void AdTest::startRun() {
     norrim::SDK::destroyInstance();
     holder = engine::Node::create();
     sdk()->initConfig(holder);
 }
 
-bool AdTest::pumpUntil(const std::function<bool()>& done, int maxFrames)
-{
+bool AdTest::pumpUntil(const std::function<bool()>& done, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         h->step(1);
-        if (done())
-            return true;
+        if (done()) return true;
         // Real time for the network between frames; the game's clock moves by frames only.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
 
-bool AdTest::pumpUntilSettled(int maxFrames)
-{
+bool AdTest::pumpUntilSettled(int maxFrames) {
     return pumpUntil(
         [this] {
             norrim::SDK* s = sdk();
@@ -199,69 +181,55 @@ bool AdTest::pumpUntilSettled(int maxFrames)
         maxFrames);
 }
 
-size_t AdTest::pictureRequests() const
-{
+size_t AdTest::pictureRequests() const {
     size_t n = 0;
     for (const auto& r : server.requests())
-        if (r.path.rfind("/pic/", 0) == 0)
-            ++n;
+        if (r.path.rfind("/pic/", 0) == 0) ++n;
     return n;
 }
 
-std::string AdTest::readFile(const std::string& path) const
-{
+std::string AdTest::readFile(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-bool AdTest::exists(const std::string& path) const
-{
-    return fs::exists(path);
-}
+bool AdTest::exists(const std::string& path) const { return fs::exists(path); }
 
-std::map<std::string, std::string> AdTest::cacheContents() const
-{
+std::map<std::string, std::string> AdTest::cacheContents() const {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(cacheDir())) {
         std::string name = e.path().filename().string();
-        if (name == "UserDefault.xml")
-            continue;  // the stored settings live here too
+        if (name == "UserDefault.xml") continue;  // the stored settings live here too
         files[name] = readFile(e.path().string());
     }
     return files;
 }
 
-std::vector<std::string> AdTest::strayFiles() const
-{
+std::vector<std::string> AdTest::strayFiles() const {
     std::vector<std::string> stray;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         std::string path = e.path().string();
-        if (outsideBefore.count(path) || path.rfind(cacheDir(), 0) == 0)
-            continue;
+        if (outsideBefore.count(path) || path.rfind(cacheDir(), 0) == 0) continue;
         stray.push_back(path);
     }
     // Nothing may appear in the cache folder's subfolders either.
     for (const auto& e : fs::recursive_directory_iterator(cacheDir()))
-        if (e.path().parent_path().string() + "/" != cacheDir())
-            stray.push_back(e.path().string());
+        if (e.path().parent_path().string() + "/" != cacheDir()) stray.push_back(e.path().string());
     return stray;
 }
 
-void AdTest::expectTidy() const
-{
+void AdTest::expectTidy() const {
     EXPECT_TRUE(strayFiles().empty()) << strayFiles().front();
     for (const auto& [name, bytes] : cacheContents())
         EXPECT_EQ(name.find(".part"), std::string::npos) << "temporary file left: " << name;
 }
 
-std::vector<std::string> AdTest::hostUrls()
-{
+std::vector<std::string> AdTest::hostUrls() {
     std::vector<std::string> urls;
     for (const auto& call : host->calls())
-        if (call.method == "jumpToUrl" && !call.args.empty())
-            urls.push_back(call.args[0].s);
+        if (call.method == "jumpToUrl" && !call.args.empty()) urls.push_back(call.args[0].s);
     return urls;
 }
 

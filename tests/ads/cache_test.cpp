@@ -10,23 +10,19 @@ namespace {
 
 using norrim::SDK;
 
-std::map<int, int> allPictures(int version)
-{
+std::map<int, int> allPictures(int version) {
     std::map<int, int> p;
-    for (int kind = 0; kind < norrim::kKindCount; ++kind)
-        p[kind] = version;
+    for (int kind = 0; kind < norrim::kKindCount; ++kind) p[kind] = version;
     return p;
 }
 
-std::vector<Entry> twoApps()
-{
+std::vector<Entry> twoApps() {
     return {{"alpha", "com.example.alpha", allPictures(1), {}}, {"beta", "com.example.beta", allPictures(1), {}}};
 }
 
 struct CacheTest : AdTest {
     // A first run that cached version 1 of twoApps(); returns what the folder holds.
-    std::map<std::string, std::string> cacheVersionOne()
-    {
+    std::map<std::string, std::string> cacheVersionOne() {
         serve(1, twoApps());
         run();
         EXPECT_TRUE(sdk()->isLoaded());
@@ -34,8 +30,7 @@ struct CacheTest : AdTest {
     }
 };
 
-TEST_F(CacheTest, FirstRunAsksOnceThenFetchesAndCachesEveryPicture)
-{
+TEST_F(CacheTest, FirstRunAsksOnceThenFetchesAndCachesEveryPicture) {
     serve(1, twoApps());
     run();
 
@@ -57,8 +52,7 @@ TEST_F(CacheTest, FirstRunAsksOnceThenFetchesAndCachesEveryPicture)
     EXPECT_EQ(SDK::m_ads[0]->m_store_url, "market://details?id=com.example.alpha");
 }
 
-TEST_F(CacheTest, SecondRunWithTheSameVersionFetchesNoPicture)
-{
+TEST_F(CacheTest, SecondRunWithTheSameVersionFetchesNoPicture) {
     auto before = cacheVersionOne();
     size_t pictures = pictureRequests();
 
@@ -72,8 +66,7 @@ TEST_F(CacheTest, SecondRunWithTheSameVersionFetchesNoPicture)
     expectTidy();
 }
 
-TEST_F(CacheTest, NewerVersionFetchesOnlyTheChangedOrMissingPictures)
-{
+TEST_F(CacheTest, NewerVersionFetchesOnlyTheChangedOrMissingPictures) {
     cacheVersionOne();
     std::vector<Entry> v2 = twoApps();
     v2[0].pictures[norrim::kKindFull] = 2;
@@ -94,8 +87,7 @@ TEST_F(CacheTest, NewerVersionFetchesOnlyTheChangedOrMissingPictures)
     expectTidy();
 }
 
-TEST_F(CacheTest, SameVersionWithAMissingIconIsNotFetchedAgain)
-{
+TEST_F(CacheTest, SameVersionWithAMissingIconIsNotFetchedAgain) {
     cacheVersionOne();
     std::remove((cacheDir() + fileName("alpha", norrim::kKindIcon)).c_str());
     size_t pictures = pictureRequests();
@@ -113,8 +105,7 @@ void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
 
 class BadConfigTest : public CacheTest, public ::testing::WithParamInterface<BadConfig> {};
 
-TEST_P(BadConfigTest, KeepsTheOldCacheAndBacksOff)
-{
+TEST_P(BadConfigTest, KeepsTheOldCacheAndBacksOff) {
     auto before = cacheVersionOne();
     std::vector<Entry> v2 = twoApps();
     v2[0].pictures[norrim::kKindBanner] = 2;
@@ -141,8 +132,7 @@ TEST_P(BadConfigTest, KeepsTheOldCacheAndBacksOff)
     expectTidy();
 }
 
-std::string deepJson(int depth)
-{
+std::string deepJson(int depth) {
     return "{\"ver\":2,\"ads\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
 
@@ -185,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"TooDeep", [](const std::string&) { return HttpAnswer::text(200, deepJson(20000)); }},
         // The ad client's own bound: 16 levels, far below the game's other documents.
         BadConfig{"SeventeenLevels", [](const std::string&) { return HttpAnswer::text(200, deepJson(16)); }},
-        BadConfig{"TextAfterTheDocument",
-                  [](const std::string& good) { return HttpAnswer::text(200, good + "{}"); }}),
+        BadConfig{"TextAfterTheDocument", [](const std::string& good) { return HttpAnswer::text(200, good + "{}"); }}),
     [](const ::testing::TestParamInfo<BadConfig>& info) { return std::string(info.param.name); });
 
 // A picture answer that must not be kept: neither the new configuration nor any of its pictures are.
@@ -199,8 +188,7 @@ void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
 
 class BadPictureTest : public CacheTest, public ::testing::WithParamInterface<BadPicture> {};
 
-TEST_P(BadPictureTest, KeepsTheWholeOldState)
-{
+TEST_P(BadPictureTest, KeepsTheWholeOldState) {
     auto before = cacheVersionOne();
     std::vector<Entry> v2 = twoApps();
     v2[0].pictures[norrim::kKindExit] = 2;
@@ -236,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const ::testing::TestParamInfo<BadPicture>& info) { return std::string(info.param.name); });
 
-TEST_F(CacheTest, APictureTheServerNoLongerHasLeavesTheEntryWithoutIt)
-{
+TEST_F(CacheTest, APictureTheServerNoLongerHasLeavesTheEntryWithoutIt) {
     cacheVersionOne();
     std::vector<Entry> v2 = twoApps();
     v2[1].pictures[norrim::kKindPause] = 2;
@@ -252,8 +239,7 @@ TEST_F(CacheTest, APictureTheServerNoLongerHasLeavesTheEntryWithoutIt)
     expectTidy();
 }
 
-TEST_F(CacheTest, AStallingServerTimesOutWithoutAPileOfRequests)
-{
+TEST_F(CacheTest, AStallingServerTimesOutWithoutAPileOfRequests) {
     norrim::RequestLimits limits = norrim::requestLimits();
     limits.configSeconds = 3;
     norrim::setRequestLimits(limits);
@@ -279,8 +265,7 @@ TEST_F(CacheTest, AStallingServerTimesOutWithoutAPileOfRequests)
     expectTidy();
 }
 
-TEST_F(CacheTest, ARunStopsAskingAfterItsTriesAreSpent)
-{
+TEST_F(CacheTest, ARunStopsAskingAfterItsTriesAreSpent) {
     server.setAnswer(configPath(), HttpAnswer::text(500, "down"));
     startRun();
     for (int k = 1; k <= norrim::kMaxConfigAttempts; ++k) {
@@ -292,8 +277,7 @@ TEST_F(CacheTest, ARunStopsAskingAfterItsTriesAreSpent)
     EXPECT_TRUE(h->logged("no more requests in this run"));
 }
 
-TEST_F(CacheTest, TemporaryFilesOfARunThatDiedAreRemovedAtTheStart)
-{
+TEST_F(CacheTest, TemporaryFilesOfARunThatDiedAreRemovedAtTheStart) {
     for (const char* name : {"ad_icon_x.png.part", "cf_quillonde123456.json.part", "notes.part"})
         std::ofstream(cacheDir() + name) << "half";
     startRun();
@@ -302,8 +286,7 @@ TEST_F(CacheTest, TemporaryFilesOfARunThatDiedAreRemovedAtTheStart)
     EXPECT_TRUE(exists(cacheDir() + "notes.part"));  // not the client's
 }
 
-TEST_F(CacheTest, AnEmptyTableCountsAsLoaded)
-{
+TEST_F(CacheTest, AnEmptyTableCountsAsLoaded) {
     serve(1, {});
     run();
     EXPECT_TRUE(sdk()->isLoaded());
@@ -312,12 +295,11 @@ TEST_F(CacheTest, AnEmptyTableCountsAsLoaded)
     EXPECT_EQ(requests(configPath()), 1u);
 }
 
-TEST_F(CacheTest, HostileIdsAreSkippedAndWriteNothingOutside)
-{
+TEST_F(CacheTest, HostileIdsAreSkippedAndWriteNothingOutside) {
     std::vector<Entry> entries;
-    for (const std::string& id : {std::string("../x"), std::string("a/b"), std::string("/abs"), std::string(".."),
-                                  std::string("a.png"), std::string("a b"), std::string("%2e%2e"),
-                                  std::string("\xc3\xa9t\xc3\xa9"), std::string(65, 'a')})
+    for (const std::string& id :
+         {std::string("../x"), std::string("a/b"), std::string("/abs"), std::string(".."), std::string("a.png"),
+          std::string("a b"), std::string("%2e%2e"), std::string("\xc3\xa9t\xc3\xa9"), std::string(65, 'a')})
         entries.push_back({id, "com.example.bad", {{norrim::kKindIcon, 1}}, {}});
     entries.push_back({"good-one_2", "com.example.good", {{norrim::kKindIcon, 1}}, {}});
     // Ids that are not even text, and a package that would change the store link.
@@ -338,14 +320,12 @@ TEST_F(CacheTest, HostileIdsAreSkippedAndWriteNothingOutside)
     EXPECT_TRUE(h->logged("repeats the id good-one_2"));
     EXPECT_TRUE(h->logged("package id is not a package name"));
     std::set<std::string> names;
-    for (const auto& [name, bytes] : cacheContents())
-        names.insert(name);
+    for (const auto& [name, bytes] : cacheContents()) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"cf_" + norrim::getAppId() + ".json", "ad_icon_good-one_2.png"}));
     expectTidy();
 }
 
-TEST_F(CacheTest, LongFolderAndIdMakePathsOfAnyLength)
-{
+TEST_F(CacheTest, LongFolderAndIdMakePathsOfAnyLength) {
     std::string deep = cacheDir() + std::string(120, 'd') + "/";
     std::filesystem::create_directories(deep);
     engine::FileUtils::getInstance()->setWritablePath(deep);
@@ -358,11 +338,11 @@ TEST_F(CacheTest, LongFolderAndIdMakePathsOfAnyLength)
     engine::FileUtils::getInstance()->setWritablePath(cacheDir());
 }
 
-TEST_F(CacheTest, SixtyEntriesKeepTheFirstFifty)
-{
+TEST_F(CacheTest, SixtyEntriesKeepTheFirstFifty) {
     std::vector<Entry> entries;
     for (int i = 0; i < 60; ++i)
-        entries.push_back({"app" + std::to_string(i), "com.example.app" + std::to_string(i), {{norrim::kKindIcon, 1}}, {}});
+        entries.push_back(
+            {"app" + std::to_string(i), "com.example.app" + std::to_string(i), {{norrim::kKindIcon, 1}}, {}});
     serve(1, entries);
     run();
     ASSERT_TRUE(sdk()->isLoaded());
@@ -389,11 +369,10 @@ void PrintTo(const Mistyped& c, std::ostream* os) { *os << c.name; }
 
 class MistypedTest : public CacheTest, public ::testing::WithParamInterface<Mistyped> {};
 
-TEST_P(MistypedTest, SkipsTheEntryOrThePicture)
-{
-    std::vector<Entry> entries = {{"odd", "com.example.odd", {{norrim::kKindExit, 1}, {norrim::kKindIcon, 1}},
-                                   GetParam().raw},
-                                  {"plain", "com.example.plain", {{norrim::kKindIcon, 1}}, {}}};
+TEST_P(MistypedTest, SkipsTheEntryOrThePicture) {
+    std::vector<Entry> entries = {
+        {"odd", "com.example.odd", {{norrim::kKindExit, 1}, {norrim::kKindIcon, 1}}, GetParam().raw},
+        {"plain", "com.example.plain", {{norrim::kKindIcon, 1}}, {}}};
     serve(1, entries);
     run();
     ASSERT_TRUE(sdk()->isLoaded());
@@ -406,25 +385,24 @@ TEST_P(MistypedTest, SkipsTheEntryOrThePicture)
     expectTidy();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, MistypedTest,
-    ::testing::Values(Mistyped{"IdIsANumber", {{"m_id", "12"}}, false, false},
-                      Mistyped{"IdIsNull", {{"m_id", "null"}}, false, false},
-                      Mistyped{"NoPackage", {{"m_package_name", ""}}, false, false},
-                      Mistyped{"PackageIsAList", {{"m_package_name", "[\"a\"]"}}, false, false},
-                      Mistyped{"VersionIsText", {{"m_picx_ver", "\"3\""}}, false, false},
-                      Mistyped{"VersionIsFractional", {{"m_picx_ver", "1.5"}}, false, false},
-                      Mistyped{"VersionTooLarge", {{"m_picx_ver", "99999999999"}}, false, false},
-                      Mistyped{"AddressIsANumber", {{"m_pic_x", "7"}}, false, false},
-                      Mistyped{"AddressWithoutVersion", {{"m_picx_ver", ""}}, true, false},
-                      Mistyped{"VersionWithoutAddress", {{"m_pic_x", ""}}, true, false},
-                      Mistyped{"AddressNotHttp", {{"m_pic_x", "\"file:///etc/passwd\""}}, true, false},
-                      Mistyped{"AddressWithASpace", {{"m_pic_x", "\"http://a b/\""}}, true, false},
-                      Mistyped{"UnknownMembersAreFine", {{"m_extra", "{\"a\":[1]}"}}, true, true}),
-    [](const ::testing::TestParamInfo<Mistyped>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, MistypedTest,
+                         ::testing::Values(Mistyped{"IdIsANumber", {{"m_id", "12"}}, false, false},
+                                           Mistyped{"IdIsNull", {{"m_id", "null"}}, false, false},
+                                           Mistyped{"NoPackage", {{"m_package_name", ""}}, false, false},
+                                           Mistyped{"PackageIsAList", {{"m_package_name", "[\"a\"]"}}, false, false},
+                                           Mistyped{"VersionIsText", {{"m_picx_ver", "\"3\""}}, false, false},
+                                           Mistyped{"VersionIsFractional", {{"m_picx_ver", "1.5"}}, false, false},
+                                           Mistyped{"VersionTooLarge", {{"m_picx_ver", "99999999999"}}, false, false},
+                                           Mistyped{"AddressIsANumber", {{"m_pic_x", "7"}}, false, false},
+                                           Mistyped{"AddressWithoutVersion", {{"m_picx_ver", ""}}, true, false},
+                                           Mistyped{"VersionWithoutAddress", {{"m_pic_x", ""}}, true, false},
+                                           Mistyped{
+                                               "AddressNotHttp", {{"m_pic_x", "\"file:///etc/passwd\""}}, true, false},
+                                           Mistyped{"AddressWithASpace", {{"m_pic_x", "\"http://a b/\""}}, true, false},
+                                           Mistyped{"UnknownMembersAreFine", {{"m_extra", "{\"a\":[1]}"}}, true, true}),
+                         [](const ::testing::TestParamInfo<Mistyped>& info) { return std::string(info.param.name); });
 
-TEST_F(CacheTest, EntriesThatAreNotObjectsAreSkipped)
-{
+TEST_F(CacheTest, EntriesThatAreNotObjectsAreSkipped) {
     std::string text = "{\"ver\":1,\"ads\":[3,\"x\",null,[],{\"m_id\":\"ok\",\"m_package_name\":\"com.ok\"}]}";
     server.setAnswer(configPath(), HttpAnswer::text(200, text));
     run();
@@ -433,16 +411,14 @@ TEST_F(CacheTest, EntriesThatAreNotObjectsAreSkipped)
     EXPECT_EQ(SDK::m_ads[0]->m_id, "ok");
 }
 
-TEST_F(CacheTest, SixteenLevelsOfNestingAreRead)
-{
+TEST_F(CacheTest, SixteenLevelsOfNestingAreRead) {
     server.setAnswer(configPath(), HttpAnswer::text(200, deepJson(15)));
     run();
     EXPECT_TRUE(sdk()->isLoaded());
     EXPECT_EQ(SDK::ad_length, 0);
 }
 
-TEST_F(CacheTest, AVersionThatIsNotAnIntegerCountsAsNone)
-{
+TEST_F(CacheTest, AVersionThatIsNotAnIntegerCountsAsNone) {
     cacheVersionOne();
     server.setAnswer(configPath(), HttpAnswer::text(200, "{\"ver\":\"1\",\"ads\":[]}"));
     run();
@@ -458,8 +434,7 @@ void PrintTo(const Scale& c, std::ostream* os) { *os << c.text; }
 
 class AdScaleTest : public CacheTest, public ::testing::WithParamInterface<Scale> {};
 
-TEST_P(AdScaleTest, IsClampedWhenRead)
-{
+TEST_P(AdScaleTest, IsClampedWhenRead) {
     serve(1, twoApps(), std::string(",\"ad_scale\":") + GetParam().text);
     run();
     ASSERT_TRUE(sdk()->isLoaded());
@@ -482,8 +457,8 @@ TEST_P(AdScaleTest, IsClampedWhenRead)
 
 INSTANTIATE_TEST_SUITE_P(Values, AdScaleTest,
                          ::testing::Values(Scale{"0", 0}, Scale{"-1", 0}, Scale{"2", 2}, Scale{"2147483647", 100},
-                                           Scale{"-2147483648", 0}, Scale{"99999999999", 100},
-                                           Scale{"\"2\"", 1}, Scale{"1.5", 1}),
+                                           Scale{"-2147483648", 0}, Scale{"99999999999", 100}, Scale{"\"2\"", 1},
+                                           Scale{"1.5", 1}),
                          [](const ::testing::TestParamInfo<Scale>& info) {
                              std::string name;
                              for (const char* c = info.param.text; *c; ++c)
@@ -491,8 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Values, AdScaleTest,
                              return "Scale_" + name;
                          });
 
-TEST_F(CacheTest, AnUnusableCacheFileCountsAsNoCache)
-{
+TEST_F(CacheTest, AnUnusableCacheFileCountsAsNoCache) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"not json", -1},
         {"[]", -1},
@@ -512,8 +486,7 @@ TEST_F(CacheTest, AnUnusableCacheFileCountsAsNoCache)
     }
 }
 
-TEST_F(CacheTest, WithoutAServerAddressNothingIsAsked)
-{
+TEST_F(CacheTest, WithoutAServerAddressNothingIsAsked) {
     EXPECT_TRUE(norrim::setDomain(""));
     serve(1, twoApps());
     startRun();

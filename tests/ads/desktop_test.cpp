@@ -6,8 +6,7 @@
 namespace adtest {
 namespace {
 
-engine::testkit::ProgramRun runHost(const std::vector<std::string>& args, const std::string& outputFile)
-{
+engine::testkit::ProgramRun runHost(const std::vector<std::string>& args, const std::string& outputFile) {
     return engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", args, outputFile);
 }
 
@@ -15,32 +14,30 @@ struct DesktopAdsTest : AdTest {
     std::string home() const { return root + "host/"; }
 };
 
-TEST_F(DesktopAdsTest, TheGameAsShippedStartsNoAdClient)
-{
+TEST_F(DesktopAdsTest, TheGameAsShippedStartsNoAdClient) {
     engine::testkit::ProgramRun r = runHost({"--headless", "5", "--writable", home()}, root + "out.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("initConfig"), std::string::npos);
     EXPECT_EQ(r.output.find("downConfig"), std::string::npos);
 }
 
-TEST_F(DesktopAdsTest, PointedAtALocalServerItFetchesAndShowsThePromotions)
-{
+TEST_F(DesktopAdsTest, PointedAtALocalServerItFetchesAndShowsThePromotions) {
     std::vector<Entry> entries = {{"farm", "com.example.farm", {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, {}}};
     serve(1, entries);
-    engine::testkit::ProgramRun r = runHost({"--headless", "600", "--writable", home(), "--ad-server", server.url("")}, root + "out.txt");
+    engine::testkit::ProgramRun r =
+        runHost({"--headless", "600", "--writable", home(), "--ad-server", server.url("")}, root + "out.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(requests(configPath()), 1u);
     EXPECT_EQ(pictureRequests(), 5u);
-    for (const char* shown : {"getImage " , "ad_icon_farm.png", "ad_pause_farm.png", "ad_fail_farm.png",
-                              "ad_banner_farm.png"})
+    for (const char* shown :
+         {"getImage ", "ad_icon_farm.png", "ad_pause_farm.png", "ad_fail_farm.png", "ad_banner_farm.png"})
         EXPECT_NE(r.output.find(shown), std::string::npos) << shown << "\n" << r.output.substr(0, 2000);
     EXPECT_TRUE(exists(home() + "cf_" + norrim::getAppId() + ".json"));
 }
 
-TEST_F(DesktopAdsTest, OptionsItDoesNotTake)
-{
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--ad-server", "ftp://127.0.0.1/"}, {"--ad-server", server.url(""), "--ad-views", "popup"}}) {
+TEST_F(DesktopAdsTest, OptionsItDoesNotTake) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--ad-server", "ftp://127.0.0.1/"},
+                                                 {"--ad-server", server.url(""), "--ad-views", "popup"}}) {
         std::vector<std::string> all = {"--headless", "1", "--writable", home()};
         all.insert(all.end(), args.begin(), args.end());
         engine::testkit::ProgramRun r = runHost(all, root + "out.txt");

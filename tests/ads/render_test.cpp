@@ -15,8 +15,7 @@ using norrim::SDK;
 struct RenderTest : AdTest {
     std::string outDir;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         AdTest::SetUp();
         const char* build = std::getenv("QUILL_BINARY_DIR");
         outDir = std::string(build && *build ? build : ".") + "/ads/";
@@ -24,8 +23,7 @@ struct RenderTest : AdTest {
     }
 
     // One app whose pictures have the sizes the views are made for, each in its own colour.
-    void serveShapedPictures()
-    {
+    void serveShapedPictures() {
         struct Shape {
             int kind, w, h;
             uint32_t colour;
@@ -34,15 +32,13 @@ struct RenderTest : AdTest {
                                 {3, 500, 120, 0x16a085ff}, {4, 110, 110, 0xc0392bff}, {5, 240, 120, 0xf1c40fff},
                                 {6, 300, 150, 0x2c3e50ff}};
         Entry e{"farm", "com.example.farm", {}, {}};
-        for (const Shape& s : shapes)
-            e.pictures[s.kind] = 1;
+        for (const Shape& s : shapes) e.pictures[s.kind] = 1;
         server.setAnswer(configPath(), HttpAnswer::text(200, config(1, {e})));
         for (const Shape& s : shapes)
             server.setAnswer(picturePath("farm", s.kind), HttpAnswer::text(200, pngBytes(s.w, s.h, s.colour)));
     }
 
-    static uint32_t pixel(const engine::Image& image, float designX, float designY)
-    {
+    static uint32_t pixel(const engine::Image& image, float designX, float designY) {
         // 800 x 1280 design points on a 400 x 640 frame, y down.
         int x = static_cast<int>(designX / 2), y = static_cast<int>(640 - designY / 2);
         const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -50,8 +46,7 @@ struct RenderTest : AdTest {
     }
 };
 
-TEST_F(RenderTest, ThePlacedPromotionsShowTheirPictures)
-{
+TEST_F(RenderTest, ThePlacedPromotionsShowTheirPictures) {
     serveShapedPictures();
     run();
     ASSERT_TRUE(sdk()->isLoaded());
@@ -71,7 +66,7 @@ TEST_F(RenderTest, ThePlacedPromotionsShowTheirPictures)
     ASSERT_TRUE(offscreen.savePng(outDir + "views.png"));
     engine::Image image;
     ASSERT_TRUE(offscreen.capture(image));
-    EXPECT_EQ(pixel(image, 400, 40), 0xe67e22ffu);    // banner along the bottom, full width
+    EXPECT_EQ(pixel(image, 400, 40), 0xe67e22ffu);  // banner along the bottom, full width
     EXPECT_EQ(pixel(image, 10, 40), 0xe67e22ffu);
     EXPECT_EQ(pixel(image, 120, 1150), 0xc0392bffu);  // icon on its shadow
     EXPECT_EQ(pixel(image, 400, 800), 0xf1c40fffu);   // pause
@@ -80,8 +75,7 @@ TEST_F(RenderTest, ThePlacedPromotionsShowTheirPictures)
     EXPECT_EQ(pixel(image, 700, 1000), 0x60a048ffu);  // the screen under them
 }
 
-TEST_F(RenderTest, ExitDialogAndFullScreenPromotion)
-{
+TEST_F(RenderTest, ExitDialogAndFullScreenPromotion) {
     serveShapedPictures();
     run();
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -103,7 +97,7 @@ TEST_F(RenderTest, ExitDialogAndFullScreenPromotion)
     ASSERT_TRUE(offscreen.drawRunningScene());
     ASSERT_TRUE(offscreen.savePng(outDir + "full.png"));
     ASSERT_TRUE(offscreen.capture(image));
-    EXPECT_EQ(pixel(image, 20, 20), 0x8e44adffu);  // the whole screen
+    EXPECT_EQ(pixel(image, 20, 20), 0x8e44adffu);     // the whole screen
     EXPECT_NE(pixel(image, 750, 1230), 0x8e44adffu);  // under the close button
 }
 

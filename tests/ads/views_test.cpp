@@ -24,52 +24,42 @@ constexpr int kTagPause = 1000004;
 constexpr int kTagFail = 1000005;
 
 // Apps "a0", "a1", ... each with the listed kinds of picture (version 1).
-std::vector<Entry> apps(const std::vector<std::vector<int>>& kinds)
-{
+std::vector<Entry> apps(const std::vector<std::vector<int>>& kinds) {
     std::vector<Entry> entries;
     for (size_t i = 0; i < kinds.size(); ++i) {
         Entry e{"a" + std::to_string(i), "com.example.a" + std::to_string(i), {}, {}};
-        for (int kind : kinds[i])
-            e.pictures[kind] = 1;
+        for (int kind : kinds[i]) e.pictures[kind] = 1;
         entries.push_back(e);
     }
     return entries;
 }
 
-std::vector<int> every()
-{
-    return {0, 1, 2, 3, 4, 5, 6};
-}
+std::vector<int> every() { return {0, 1, 2, 3, 4, 5, 6}; }
 
 struct ViewsTest : AdTest {
     engine::Layer* screen = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         AdTest::SetUp();
         screen = engine::Layer::create();
         engine::Director::getInstance()->getRunningScene()->addChild(screen);
         h->step(1);
     }
 
-    void load(const std::vector<Entry>& entries)
-    {
+    void load(const std::vector<Entry>& entries) {
         serve(1, entries);
         run();
         ASSERT_TRUE(sdk()->isLoaded());
     }
 
     // The first pixel of what a sprite shows, as 0xRRGGBBAA.
-    static uint32_t colourOf(engine::Node* node)
-    {
+    static uint32_t colourOf(engine::Node* node) {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
-        if (!sprite || !sprite->getTexture())
-            return 0;
+        if (!sprite || !sprite->getTexture()) return 0;
         const auto& px = sprite->getTexture()->getPixels();
         return (uint32_t(px[0]) << 24) | (uint32_t(px[1]) << 16) | (uint32_t(px[2]) << 8) | px[3];
     }
-    static uint32_t colourFor(const std::string& id, int kind)
-    {
+    static uint32_t colourFor(const std::string& id, int kind) {
         std::string png = pictureFor(id, kind, 1);
         engine::Image image;
         std::string error;
@@ -78,27 +68,21 @@ struct ViewsTest : AdTest {
         return (uint32_t(px[0]) << 24) | (uint32_t(px[1]) << 16) | (uint32_t(px[2]) << 8) | px[3];
     }
     // The picture item of a view placed on `screen` under `tag`.
-    engine::MenuItemSprite* itemUnder(int tag)
-    {
+    engine::MenuItemSprite* itemUnder(int tag) {
         engine::Node* placed = screen->getChildByTag(tag);
-        if (!placed)
-            return nullptr;
+        if (!placed) return nullptr;
         for (engine::Node* n = placed; n;) {
-            if (auto* item = dynamic_cast<engine::MenuItemSprite*>(n))
-                return item;
+            if (auto* item = dynamic_cast<engine::MenuItemSprite*>(n)) return item;
             n = n->getChildren().empty() ? nullptr : n->getChildren().front();
         }
         return nullptr;
     }
-    size_t placedWithTag(int tag) const
-    {
+    size_t placedWithTag(int tag) const {
         size_t n = 0;
-        for (engine::Node* c : screen->getChildren())
-            n += c->getTag() == tag;
+        for (engine::Node* c : screen->getChildren()) n += c->getTag() == tag;
         return n;
     }
-    static engine::Vec2 worldOf(engine::Node* node)
-    {
+    static engine::Vec2 worldOf(engine::Node* node) {
         engine::AffineTransform t = node->getNodeToWorldTransform();
         engine::Size size = node->getContentSize();
         return t.apply(engine::Vec2(size.width / 2, size.height / 2));
@@ -107,8 +91,7 @@ struct ViewsTest : AdTest {
 
 // ---- icon, pause and fail ----
 
-TEST_F(ViewsTest, IconSkipsEntriesWithoutAPictureAndMovesOn)
-{
+TEST_F(ViewsTest, IconSkipsEntriesWithoutAPictureAndMovesOn) {
     load(apps({{}, {norrim::kKindIcon}, {}}));
     sdk()->showIconAd(screen, engine::Vec2(100, 1100));
     EXPECT_EQ(sdk()->m_icon_cur, 1);
@@ -122,8 +105,7 @@ TEST_F(ViewsTest, IconSkipsEntriesWithoutAPictureAndMovesOn)
     EXPECT_EQ(placedWithTag(kTagIcon), 2u);
 }
 
-TEST_F(ViewsTest, IconPlacesNothingWhenNoEntryHasOne)
-{
+TEST_F(ViewsTest, IconPlacesNothingWhenNoEntryHasOne) {
     load(apps({{}, {}, {}}));
     sdk()->showIconAd(screen, engine::Vec2(100, 1100));
     EXPECT_EQ(placedWithTag(kTagIcon), 0u);
@@ -145,8 +127,7 @@ void PrintTo(const Rotating& r, std::ostream* os) { *os << r.name; }
 
 class RotationTest : public ViewsTest, public ::testing::WithParamInterface<Rotating> {};
 
-TEST_P(RotationTest, TurnsOverTheFreshTableAndWrapsFromAnySlot)
-{
+TEST_P(RotationTest, TurnsOverTheFreshTableAndWrapsFromAnySlot) {
     const Rotating& v = GetParam();
     load(apps({every(), every(), every()}));
     std::vector<int> shown;
@@ -166,17 +147,16 @@ TEST_P(RotationTest, TurnsOverTheFreshTableAndWrapsFromAnySlot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, RotationTest,
-    ::testing::Values(Rotating{"Icon", norrim::kKindIcon, kTagIcon, &SDK::m_icon_next, &SDK::m_icon_cur, &SDK::showIconAd},
-                      Rotating{"Pause", norrim::kKindPause, kTagPause, &SDK::m_pause_next, &SDK::m_pause_cur,
-                               &SDK::showPauseAd},
-                      Rotating{"Fail", norrim::kKindFail, kTagFail, &SDK::m_fail_next, &SDK::m_fail_cur,
-                               &SDK::showFailAd}),
-    [](const ::testing::TestParamInfo<Rotating>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, RotationTest,
+                         ::testing::Values(Rotating{"Icon", norrim::kKindIcon, kTagIcon, &SDK::m_icon_next,
+                                                    &SDK::m_icon_cur, &SDK::showIconAd},
+                                           Rotating{"Pause", norrim::kKindPause, kTagPause, &SDK::m_pause_next,
+                                                    &SDK::m_pause_cur, &SDK::showPauseAd},
+                                           Rotating{"Fail", norrim::kKindFail, kTagFail, &SDK::m_fail_next,
+                                                    &SDK::m_fail_cur, &SDK::showFailAd}),
+                         [](const ::testing::TestParamInfo<Rotating>& info) { return std::string(info.param.name); });
 
-TEST_F(ViewsTest, PauseAndFailSitAtTheirPointAndOnlyPausePulses)
-{
+TEST_F(ViewsTest, PauseAndFailSitAtTheirPointAndOnlyPausePulses) {
     load(apps({every()}));
     sdk()->showPauseAd(screen, engine::Vec2(200, 300));
     sdk()->showFailAd(screen, engine::Vec2(500, 600));
@@ -191,8 +171,7 @@ TEST_F(ViewsTest, PauseAndFailSitAtTheirPointAndOnlyPausePulses)
 
 // ---- taps ----
 
-TEST_F(ViewsTest, TappingAPromotionOpensTheAppsStorePageThroughTheHost)
-{
+TEST_F(ViewsTest, TappingAPromotionOpensTheAppsStorePageThroughTheHost) {
     load(apps({every(), every()}));
     sdk()->showPauseAd(screen, engine::Vec2(200, 300));
     sdk()->showPauseAd(screen, engine::Vec2(600, 300));
@@ -200,13 +179,12 @@ TEST_F(ViewsTest, TappingAPromotionOpensTheAppsStorePageThroughTheHost)
     h->tap(engine::Vec2(600, 300));
     h->tap(engine::Vec2(200, 300));
     // Each opens the app it shows, though the view has placed another since the first.
-    EXPECT_EQ(hostUrls(), (std::vector<std::string>{"market://details?id=com.example.a1",
-                                                    "market://details?id=com.example.a0"}));
+    EXPECT_EQ(hostUrls(),
+              (std::vector<std::string>{"market://details?id=com.example.a1", "market://details?id=com.example.a0"}));
     EXPECT_EQ(sdk()->m_pause_cur, 0);
 }
 
-TEST_F(ViewsTest, TappingTheIconOpensItsLinkAndShowsTheNextIcon)
-{
+TEST_F(ViewsTest, TappingTheIconOpensItsLinkAndShowsTheNextIcon) {
     load(apps({every(), every()}));
     sdk()->showIconAd(screen, engine::Vec2(150, 1100));
     engine::MenuItemSprite* icon = itemUnder(kTagIcon);
@@ -230,8 +208,7 @@ TEST_F(ViewsTest, TappingTheIconOpensItsLinkAndShowsTheNextIcon)
     h->step(2);
 }
 
-TEST_F(ViewsTest, OpeningAnEmptyOrForeignSlotFallsBackToTheFirstEntry)
-{
+TEST_F(ViewsTest, OpeningAnEmptyOrForeignSlotFallsBackToTheFirstEntry) {
     load(apps({every(), every()}));
     for (int slot : {1, 5, 49, 50, -1, INT_MAX}) {
         int s = slot;
@@ -251,13 +228,12 @@ struct LoadingCase {
     int storedAfter;
 };
 
-TEST_F(ViewsTest, LoadingTurnsOverTheCachedTableFromTheStoredSlot)
-{
+TEST_F(ViewsTest, LoadingTurnsOverTheCachedTableFromTheStoredSlot) {
     load(apps({every(), every(), every()}));
     // Later runs find the server gone: only the cached table is there.
     server.setAnswer(configPath(), HttpAnswer::text(503, "down"));
-    const std::vector<LoadingCase> cases = {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}, {3, 0, 1}, {49, 0, 1}, {50, 0, 1},
-                                            {1000, 0, 1}, {-7, 0, 1}, {INT_MAX, 0, 1}, {INT_MIN, 0, 1}};
+    const std::vector<LoadingCase> cases = {{0, 0, 1},  {1, 1, 2},    {2, 2, 3},  {3, 0, 1},       {49, 0, 1},
+                                            {50, 0, 1}, {1000, 0, 1}, {-7, 0, 1}, {INT_MAX, 0, 1}, {INT_MIN, 0, 1}};
     for (const LoadingCase& c : cases) {
         startRun();
         ASSERT_EQ(sdk()->m_cached_count, 3);
@@ -269,8 +245,7 @@ TEST_F(ViewsTest, LoadingTurnsOverTheCachedTableFromTheStoredSlot)
     EXPECT_EQ(placedWithTag(kTagLoading), cases.size());
 }
 
-TEST_F(ViewsTest, LoadingShowsNothingMoreOnceItPassedTheLastCachedEntry)
-{
+TEST_F(ViewsTest, LoadingShowsNothingMoreOnceItPassedTheLastCachedEntry) {
     load(apps({every(), every()}));
     startRun();
     StageFileUtils::saveIntegerDataToSD("loading_num", 1);
@@ -285,8 +260,7 @@ TEST_F(ViewsTest, LoadingShowsNothingMoreOnceItPassedTheLastCachedEntry)
     EXPECT_EQ(sdk()->m_loading_cur, 0);
 }
 
-TEST_F(ViewsTest, LoadingSkipsCachedEntriesWithoutItsPicture)
-{
+TEST_F(ViewsTest, LoadingSkipsCachedEntriesWithoutItsPicture) {
     load(apps({{norrim::kKindIcon}, {norrim::kKindLoading}, {norrim::kKindIcon}}));
     startRun();
     sdk()->showLoadingAd(screen, engine::Vec2(400, 200));
@@ -294,8 +268,7 @@ TEST_F(ViewsTest, LoadingSkipsCachedEntriesWithoutItsPicture)
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("loading_num", -1), 2);
 }
 
-TEST_F(ViewsTest, TappingTheLoadingPromotionBeforeTheFreshTableOpensNothing)
-{
+TEST_F(ViewsTest, TappingTheLoadingPromotionBeforeTheFreshTableOpensNothing) {
     load(apps({every()}));
     server.setAnswer(configPath(), HttpAnswer::text(404, "gone"));
     startRun();
@@ -307,11 +280,10 @@ TEST_F(ViewsTest, TappingTheLoadingPromotionBeforeTheFreshTableOpensNothing)
 
 // ---- exit: "exit_num" ----
 
-TEST_F(ViewsTest, ExitTurnsOverTheFreshTableFromTheStoredSlot)
-{
+TEST_F(ViewsTest, ExitTurnsOverTheFreshTableFromTheStoredSlot) {
     load(apps({every(), every(), every()}));
-    const std::vector<LoadingCase> cases = {{0, 0, 1},  {1, 1, 2},   {2, 2, 3},       {3, 0, 1},      {49, 0, 1},
-                                            {50, 0, 1}, {-1, 0, 1},  {INT_MAX, 0, 1}, {INT_MIN, 0, 1}};
+    const std::vector<LoadingCase> cases = {{0, 0, 1},  {1, 1, 2},  {2, 2, 3},       {3, 0, 1},      {49, 0, 1},
+                                            {50, 0, 1}, {-1, 0, 1}, {INT_MAX, 0, 1}, {INT_MIN, 0, 1}};
     for (const LoadingCase& c : cases) {
         StageFileUtils::saveIntegerDataToSD("exit_num", c.stored);
         sdk()->showExit(screen);
@@ -324,16 +296,14 @@ TEST_F(ViewsTest, ExitTurnsOverTheFreshTableFromTheStoredSlot)
     EXPECT_EQ(SDK::status, 0);
 }
 
-TEST_F(ViewsTest, ExitSkipsEntriesWithoutAnExitPicture)
-{
+TEST_F(ViewsTest, ExitSkipsEntriesWithoutAnExitPicture) {
     load(apps({{norrim::kKindIcon}, every()}));
     sdk()->showExit(screen);
     EXPECT_EQ(sdk()->m_exit_cur, 1);
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("exit_num", -1), 2);
 }
 
-TEST_F(ViewsTest, ExitWithoutPromotionsEndsTheGame)
-{
+TEST_F(ViewsTest, ExitWithoutPromotionsEndsTheGame) {
     load(apps({{norrim::kKindIcon}}));
     sdk()->showExit(screen);
     EXPECT_TRUE(engine::Director::getInstance()->isEnded());
@@ -341,8 +311,7 @@ TEST_F(ViewsTest, ExitWithoutPromotionsEndsTheGame)
     EXPECT_TRUE(h->logged("LifeSystem"));
 }
 
-TEST_F(ViewsTest, ExitDialogButtons)
-{
+TEST_F(ViewsTest, ExitDialogButtons) {
     load(apps({every()}));
     sdk()->showExit(screen);
     engine::Node* menu = screen->getChildByTag(kTagExit);
@@ -372,8 +341,7 @@ TEST_F(ViewsTest, ExitDialogButtons)
 
 // ---- banner ----
 
-TEST_F(ViewsTest, BannerComesOnTheFourthTickThenEveryThirty)
-{
+TEST_F(ViewsTest, BannerComesOnTheFourthTickThenEveryThirty) {
     load(apps({every(), every()}));
     sdk()->showBanner(screen);
     stepSeconds(3);
@@ -404,8 +372,7 @@ TEST_F(ViewsTest, BannerComesOnTheFourthTickThenEveryThirty)
 
 // ---- full screen ----
 
-TEST_F(ViewsTest, FullScreenPromotionIsASceneOfItsOwn)
-{
+TEST_F(ViewsTest, FullScreenPromotionIsASceneOfItsOwn) {
     load(apps({every(), every()}));
     engine::Director* director = engine::Director::getInstance();
     size_t scenes = director->getSceneCount();
@@ -435,8 +402,7 @@ TEST_F(ViewsTest, FullScreenPromotionIsASceneOfItsOwn)
     EXPECT_FALSE(director->isEnded());
 }
 
-TEST_F(ViewsTest, AFullTableKeepsEveryRotationGoing)
-{
+TEST_F(ViewsTest, AFullTableKeepsEveryRotationGoing) {
     std::vector<std::vector<int>> kinds(norrim::kMaxAds, {norrim::kKindExit, norrim::kKindFull, norrim::kKindBanner});
     load(apps(kinds));
     ASSERT_EQ(SDK::ad_length, norrim::kMaxAds);
@@ -467,8 +433,7 @@ TEST_F(ViewsTest, AFullTableKeepsEveryRotationGoing)
     EXPECT_EQ(SDK::status, 0);
 }
 
-TEST_F(ViewsTest, ViewsWithAnEmptyTablePlaceNothing)
-{
+TEST_F(ViewsTest, ViewsWithAnEmptyTablePlaceNothing) {
     serve(1, {});
     run();
     sdk()->showIconAd(screen, engine::Vec2(1, 1));

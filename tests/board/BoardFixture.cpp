@@ -54,32 +54,32 @@ std::string animationShown(const ActionTimeline* timeline) {
 
 char letterOf(int type) {
     switch (type) {
-    case BOX_TYPE_BLUE: return 'b';
-    case BOX_TYPE_GREEN: return 'g';
-    case BOX_TYPE_RED: return 'r';
-    case BOX_TYPE_PURPLE: return 'p';
-    case BOX_TYPE_YELLOW: return 'y';
-    case BOX_TYPE_COLOR: return '*';
-    case BOX_TYPE_EGG: return 'e';
-    case BOX_TYPE_NULL: return '#';
-    case BOX_TYPE_BAD_BLUE: return 'B';
-    case BOX_TYPE_BAD_GREEN: return 'G';
-    case BOX_TYPE_BAD_RED: return 'R';
-    case BOX_TYPE_BAD_PURPLE: return 'P';
-    case BOX_TYPE_BAD_YELLOW: return 'Y';
-    case BOX_TYPE_BROKEN_EGG: return 'k';
-    case BOX_TYPE_CHICK: return 'c';
-    case BOX_TYPE_BOMB_BLUE: return '1';
-    case BOX_TYPE_BOMB_GREEN: return '2';
-    case BOX_TYPE_BOMB_RED: return '3';
-    case BOX_TYPE_BOMB_PURPLE: return '4';
-    case BOX_TYPE_BOMB_YELLOW: return '5';
-    case BOX_TYPE_POTION: return 'v';
-    case BOX_TYPE_STONE: return 'o';
-    case BOX_TYPE_DRAGON_FRUIT: return 'd';
-    case BOX_TYPE_RABBIT: return 'x';
-    case BOX_TYPE_BAD_RABBIT: return 'X';
-    default: return '?';
+        case BOX_TYPE_BLUE: return 'b';
+        case BOX_TYPE_GREEN: return 'g';
+        case BOX_TYPE_RED: return 'r';
+        case BOX_TYPE_PURPLE: return 'p';
+        case BOX_TYPE_YELLOW: return 'y';
+        case BOX_TYPE_COLOR: return '*';
+        case BOX_TYPE_EGG: return 'e';
+        case BOX_TYPE_NULL: return '#';
+        case BOX_TYPE_BAD_BLUE: return 'B';
+        case BOX_TYPE_BAD_GREEN: return 'G';
+        case BOX_TYPE_BAD_RED: return 'R';
+        case BOX_TYPE_BAD_PURPLE: return 'P';
+        case BOX_TYPE_BAD_YELLOW: return 'Y';
+        case BOX_TYPE_BROKEN_EGG: return 'k';
+        case BOX_TYPE_CHICK: return 'c';
+        case BOX_TYPE_BOMB_BLUE: return '1';
+        case BOX_TYPE_BOMB_GREEN: return '2';
+        case BOX_TYPE_BOMB_RED: return '3';
+        case BOX_TYPE_BOMB_PURPLE: return '4';
+        case BOX_TYPE_BOMB_YELLOW: return '5';
+        case BOX_TYPE_POTION: return 'v';
+        case BOX_TYPE_STONE: return 'o';
+        case BOX_TYPE_DRAGON_FRUIT: return 'd';
+        case BOX_TYPE_RABBIT: return 'x';
+        case BOX_TYPE_BAD_RABBIT: return 'X';
+        default: return '?';
     }
 }
 
@@ -90,32 +90,32 @@ std::vector<int> codesOf(char ch, const Legend& legend) {
     if (it != legend.end()) return it->second;
     // the level data orders the colours blue, green, purple, red, yellow
     switch (ch) {
-    case 'b': return {MAP_BLUE};
-    case 'g': return {MAP_BLUE + 1};
-    case 'p': return {MAP_BLUE + 2};
-    case 'r': return {MAP_BLUE + 3};
-    case 'y': return {MAP_BLUE + 4};
-    case 'B': return {MAP_BAD_BLUE};
-    case 'G': return {MAP_BAD_BLUE + 1};
-    case 'P': return {MAP_BAD_BLUE + 2};
-    case 'R': return {MAP_BAD_BLUE + 3};
-    case 'Y': return {MAP_BAD_BLUE + 4};
-    case '1': return {MAP_BOMB_BLUE};
-    case '2': return {MAP_BOMB_BLUE + 1};
-    case '3': return {MAP_BOMB_BLUE + 3};  // red bomb: the level data's colour order
-    case '4': return {MAP_BOMB_BLUE + 2};
-    case '5': return {MAP_BOMB_YELLOW};
-    case 'e': return {MAP_EGG};
-    case 'k': return {MAP_BROKEN_EGG};
-    case 'c': return {MAP_CHICK};
-    case 'o': return {MAP_STONE};
-    case 'd': return {MAP_DRAGON_FRUIT};
-    case '#': return {MAP_HOLE_BLOCK};
-    case '_': return {MAP_HOLE_PASS};
-    case 's': return {MAP_SUNFLOWER};
-    case 'C': return {MAP_CAT};
-    case 'w': return {MAP_WORM};
-    default: return {};
+        case 'b': return {MAP_BLUE};
+        case 'g': return {MAP_BLUE + 1};
+        case 'p': return {MAP_BLUE + 2};
+        case 'r': return {MAP_BLUE + 3};
+        case 'y': return {MAP_BLUE + 4};
+        case 'B': return {MAP_BAD_BLUE};
+        case 'G': return {MAP_BAD_BLUE + 1};
+        case 'P': return {MAP_BAD_BLUE + 2};
+        case 'R': return {MAP_BAD_BLUE + 3};
+        case 'Y': return {MAP_BAD_BLUE + 4};
+        case '1': return {MAP_BOMB_BLUE};
+        case '2': return {MAP_BOMB_BLUE + 1};
+        case '3': return {MAP_BOMB_BLUE + 3};  // red bomb: the level data's colour order
+        case '4': return {MAP_BOMB_BLUE + 2};
+        case '5': return {MAP_BOMB_YELLOW};
+        case 'e': return {MAP_EGG};
+        case 'k': return {MAP_BROKEN_EGG};
+        case 'c': return {MAP_CHICK};
+        case 'o': return {MAP_STONE};
+        case 'd': return {MAP_DRAGON_FRUIT};
+        case '#': return {MAP_HOLE_BLOCK};
+        case '_': return {MAP_HOLE_PASS};
+        case 's': return {MAP_SUNFLOWER};
+        case 'C': return {MAP_CAT};
+        case 'w': return {MAP_WORM};
+        default: return {};
     }
 }
 
@@ -145,7 +145,8 @@ std::string mapText(const std::vector<std::string>& picture, const Legend& legen
            "columns=\"4\">\n  <image source=\"board_tiles.png\" width=\"312\" height=\"78\"/>\n </tileset>\n"
         << " <layer id=\"1\" name=\"board\" width=\"" << w << "\" height=\"" << h << "\">\n  <data encoding=\"csv\">\n";
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) tmx << (x || y ? "," : "") << (x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 3 : 1);
+        for (int x = 0; x < w; ++x)
+            tmx << (x || y ? "," : "") << (x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 3 : 1);
         tmx << "\n";
     }
     tmx << "</data>\n </layer>\n <objectgroup id=\"2\" name=\"object\">\n";

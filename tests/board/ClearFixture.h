@@ -24,10 +24,7 @@ std::string boardPicture(KernelGame* board, F at) {
 inline std::string pieceMarks(KernelGame* board) {
     return boardPicture(board, [](int r, int c) {
         Box* b = KernelGame::boxAt(r, c);
-        return !b                                       ? ' '
-               : b->getBoxType() == BOX_TYPE_NULL       ? '#'
-               : b->getActionType() == BOX_ACTION_CLEAR ? '1'
-                                                        : '.';
+        return !b ? ' ' : b->getBoxType() == BOX_TYPE_NULL ? '#' : b->getActionType() == BOX_ACTION_CLEAR ? '1' : '.';
     });
 }
 

@@ -30,15 +30,41 @@ std::string frameName(int type) {
 
 TEST_F(BoxTest, EveryCodeHasItsFrame) {
     const std::vector<std::pair<int, const char*>> table = {
-        {1, "blue_0.png"},          {2, "green_0.png"},          {3, "red_0.png"},         {4, "purple_0.png"},
-        {5, "yellow_0.png"},        {6, "color.png"},            {7, "egg.png"},           {8, "null.png"},
-        {9, "blue_2.png"},          {10, "green_2.png"},         {11, "red_2.png"},        {12, "purple_2.png"},
-        {13, "yellow_2.png"},       {14, "broken_egg.png"},      {15, "little_chick.png"}, {16, "seed_status_3.png"},
-        {17, "fruit_status_1.png"}, {18, "fruit_status_1.png"},  {19, "fruit_status_1.png"},
-        {20, "fruit_status_1.png"}, {21, "fruit_status_1.png"},  {22, "fruit_bomb_1.png"}, {23, "fruit_bomb_2.png"},
-        {24, "fruit_bomb_4.png"},   {25, "fruit_bomb_3.png"},    {26, "fruit_bomb_5.png"}, {27, ""},
-        {28, ""},                   {29, ""},                    {30, "potion.png"},       {31, "stone.png"},
-        {32, "dragon_fruit.png"},   {33, "rabbit_ear_1_3.png"},  {34, "rabbit_bad.png"},   {0, ""},
+        {1, "blue_0.png"},
+        {2, "green_0.png"},
+        {3, "red_0.png"},
+        {4, "purple_0.png"},
+        {5, "yellow_0.png"},
+        {6, "color.png"},
+        {7, "egg.png"},
+        {8, "null.png"},
+        {9, "blue_2.png"},
+        {10, "green_2.png"},
+        {11, "red_2.png"},
+        {12, "purple_2.png"},
+        {13, "yellow_2.png"},
+        {14, "broken_egg.png"},
+        {15, "little_chick.png"},
+        {16, "seed_status_3.png"},
+        {17, "fruit_status_1.png"},
+        {18, "fruit_status_1.png"},
+        {19, "fruit_status_1.png"},
+        {20, "fruit_status_1.png"},
+        {21, "fruit_status_1.png"},
+        {22, "fruit_bomb_1.png"},
+        {23, "fruit_bomb_2.png"},
+        {24, "fruit_bomb_4.png"},
+        {25, "fruit_bomb_3.png"},
+        {26, "fruit_bomb_5.png"},
+        {27, ""},
+        {28, ""},
+        {29, ""},
+        {30, "potion.png"},
+        {31, "stone.png"},
+        {32, "dragon_fruit.png"},
+        {33, "rabbit_ear_1_3.png"},
+        {34, "rabbit_bad.png"},
+        {0, ""},
         {35, ""},
     };
     for (const auto& row : table) {
@@ -58,7 +84,8 @@ TEST_F(BoxTest, EveryCodeHasItsFrame) {
         EXPECT_EQ(box->getBonusSprite(), nullptr);
         EXPECT_EQ(box->getBonusLabel(), nullptr);
         // the potion shows the empty frame with its own picture on top
-        SpriteFrame* expected = SpriteFrameCache::getInstance()->getSpriteFrameByName(row.first == 30 ? "null.png" : row.second);
+        SpriteFrame* expected =
+            SpriteFrameCache::getInstance()->getSpriteFrameByName(row.first == 30 ? "null.png" : row.second);
         EXPECT_TRUE(box->isFrameDisplayed(expected)) << "type " << row.first;
         EXPECT_EQ(box->getChildrenCount(), row.first == 30 ? 1 : 0);
     }
@@ -79,12 +106,15 @@ TEST_F(BoxTest, MissingFrameGivesNoPiece) {
 }
 
 TEST_F(BoxTest, WhichTypesLineUp) {
-    struct Case { int a, b; bool match; };
+    struct Case {
+        int a, b;
+        bool match;
+    };
     const Case cases[] = {
-        {1, 1, true},   {31, 31, false}, {32, 32, false}, {24, 11, true},  {9, 22, true},   {34, 33, true},
-        {6, 1, false},  {6, 6, true},    {7, 7, true},    {7, 14, false},  {14, 14, true},  {15, 15, true},
-        {8, 8, true},   {1, 2, false},   {3, 24, true},   {4, 25, true},   {4, 24, false},  {5, 13, true},
-        {26, 13, true}, {2, 23, true},   {12, 25, true},  {33, 33, true},  {1, 33, false},  {22, 23, false},
+        {1, 1, true},   {31, 31, false}, {32, 32, false}, {24, 11, true}, {9, 22, true},  {34, 33, true},
+        {6, 1, false},  {6, 6, true},    {7, 7, true},    {7, 14, false}, {14, 14, true}, {15, 15, true},
+        {8, 8, true},   {1, 2, false},   {3, 24, true},   {4, 25, true},  {4, 24, false}, {5, 13, true},
+        {26, 13, true}, {2, 23, true},   {12, 25, true},  {33, 33, true}, {1, 33, false}, {22, 23, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Box::canMatch(c.a, c.b), c.match) << c.a << " with " << c.b;
@@ -320,7 +350,10 @@ TEST_F(BoxTest, RectIsTheCellAroundThePosition) {
 }
 
 TEST_F(BoxTest, ClearAnimationByType) {
-    struct Case { int type; size_t frames; };
+    struct Case {
+        int type;
+        size_t frames;
+    };
     for (const Case& c : {Case{1, 6}, Case{13, 6}, Case{34, 6}, Case{31, 4}, Case{7, 0}, Case{6, 0}, Case{32, 0}}) {
         Box* box = Box::createBox(0, 0, c.type);
         Animate* anim = box->getClearBox();

@@ -34,9 +34,9 @@ TEST_F(CascadeTest, PlainSwapRunsItsFirstStepsInOneTick) {
     harness->clearLogs();
     float t = until([&] { return !stepLines().empty(); });
     EXPECT_NEAR(t, 0.1f, 0.02f);
-    EXPECT_EQ(stepLines(), (std::vector<std::string>{"######this->clearHelp() after", "######this->handleEffectBox() after",
-                                                      "######this->clearAllBox() after",
-                                                      "######this->runAllBoxAction() after"}));
+    EXPECT_EQ(stepLines(),
+              (std::vector<std::string>{"######this->clearHelp() after", "######this->handleEffectBox() after",
+                                        "######this->clearAllBox() after", "######this->runAllBoxAction() after"}));
     // every tick writes all five first lines
     EXPECT_EQ(harness->countLogged("######this->Last() before"), 1u);
     EXPECT_EQ(KernelGame::do_clear_status, 4);
@@ -134,13 +134,14 @@ TEST_F(CascadeTest, BusyAndResultTests) {
         bool busy, result;
     };
     const Case cases[] = {
-        {"a piece moving", [&] { at(1, 1)->runAction(DelayTime::create(1)); }, [&] { at(1, 1)->stopAllActions(); }, true,
-         true},
+        {"a piece moving", [&] { at(1, 1)->runAction(DelayTime::create(1)); }, [&] { at(1, 1)->stopAllActions(); },
+         true, true},
         {"a fruit flying", [&] { board->m_flying_fruit = 1; }, [&] { board->m_flying_fruit = 0; }, true, true},
         {"a colour flyer", [&] { board->m_effect_running = 1; }, [&] { board->m_effect_running = 0; }, true, true},
         {"a marked piece", [&] { at(0, 0)->setActionType(101); }, [&] { at(0, 0)->setActionType(100); }, false, false},
         {"a waiting piece", [&] { at(0, 0)->setActionType(102); }, [&] { at(0, 0)->setActionType(100); }, false, false},
-        {"a marked cell", [&] { cell(2, 2)->setActionType(101); }, [&] { cell(2, 2)->setActionType(100); }, false, false},
+        {"a marked cell", [&] { cell(2, 2)->setActionType(101); }, [&] { cell(2, 2)->setActionType(100); }, false,
+         false},
     };
     for (const Case& c : cases) {
         c.set();

@@ -10,22 +10,40 @@ namespace {
 
 class CellTest : public BoardTest {};
 
-enum CellLayer { NONE, ICE, HOLE_PASS, HOLE_BLOCK, GREEN_CLOSED, GREEN_OPEN, EGG_MARKER, SUNFLOWER, SEEDLING, CAT, WORM };
+enum CellLayer {
+    NONE,
+    ICE,
+    HOLE_PASS,
+    HOLE_BLOCK,
+    GREEN_CLOSED,
+    GREEN_OPEN,
+    EGG_MARKER,
+    SUNFLOWER,
+    SEEDLING,
+    CAT,
+    WORM
+};
 
 void give(BoxContainer& cell, CellLayer layer) {
     Sprite* sp = Sprite::create();
     switch (layer) {
-    case ICE: cell.setIce(sp); break;
-    case HOLE_PASS: cell.setNone(sp); cell.setCanPass(true); break;
-    case HOLE_BLOCK: cell.setNone(sp); break;
-    case GREEN_CLOSED: cell.setGreenLand(sp); break;
-    case GREEN_OPEN: cell.setGreenLand(sp); cell.setGreenlandStatus(GREENLAND_OPEN); break;
-    case EGG_MARKER: cell.setEgg(sp); break;
-    case SUNFLOWER: cell.setSunFlower(sp); break;
-    case SEEDLING: cell.setSeedLing(sp); break;
-    case CAT: cell.setCat(sp); break;
-    case WORM: cell.setWorm(sp); break;
-    case NONE: break;
+        case ICE: cell.setIce(sp); break;
+        case HOLE_PASS:
+            cell.setNone(sp);
+            cell.setCanPass(true);
+            break;
+        case HOLE_BLOCK: cell.setNone(sp); break;
+        case GREEN_CLOSED: cell.setGreenLand(sp); break;
+        case GREEN_OPEN:
+            cell.setGreenLand(sp);
+            cell.setGreenlandStatus(GREENLAND_OPEN);
+            break;
+        case EGG_MARKER: cell.setEgg(sp); break;
+        case SUNFLOWER: cell.setSunFlower(sp); break;
+        case SEEDLING: cell.setSeedLing(sp); break;
+        case CAT: cell.setCat(sp); break;
+        case WORM: cell.setWorm(sp); break;
+        case NONE: break;
     }
 }
 
@@ -41,7 +59,10 @@ TEST_F(CellTest, StartsAtRestWithoutLayers) {
 }
 
 TEST_F(CellTest, LayersDecideMovingHoldingAndObstacle) {
-    struct Case { CellLayer layer; bool canMove, canExist, isExist; };
+    struct Case {
+        CellLayer layer;
+        bool canMove, canExist, isExist;
+    };
     const Case cases[] = {
         {NONE, true, true, false},         {ICE, false, true, true},         {HOLE_PASS, false, false, false},
         {HOLE_BLOCK, false, false, false}, {GREEN_CLOSED, true, true, true}, {GREEN_OPEN, true, true, true},
@@ -81,7 +102,10 @@ TEST_F(CellTest, ArmedRowSpecialKeepsOneAnimation) {
 }
 
 TEST_F(CellTest, EffectPicturesByType) {
-    struct Case { int type; ssize_t children; };
+    struct Case {
+        int type;
+        ssize_t children;
+    };
     for (const Case& c : {Case{1003, 0}, Case{1002, 0}, Case{1005, 0}, Case{1012, 1}, Case{1014, 1}, Case{1015, 1}}) {
         BoxContainer cell;
         cell.effectsBox(c.type, 2);

@@ -26,7 +26,8 @@ protected:
         std::string out;
         for (int r = 0; r < board->getRow(); ++r)
             for (int c = 0; c < board->getCol(); ++c)
-                if (at(r, c) && at(r, c)->getActionByTag(tags::kHintHopAction)) out += "(" + std::to_string(r) + "," + std::to_string(c) + ")";
+                if (at(r, c) && at(r, c)->getActionByTag(tags::kHintHopAction))
+                    out += "(" + std::to_string(r) + "," + std::to_string(c) + ")";
         return out;
     }
 };

@@ -19,10 +19,9 @@ engine::testkit::ProgramRun run(const std::string& args) {
     std::vector<std::string> argv{"--writable", writable};
     std::istringstream words(args);
     for (std::string word; words >> word;) argv.push_back(word);
-    engine::testkit::ProgramRun r =
-        engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv,
-                                    writable + "/host.log",
-                                    {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(
+        engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv, writable + "/host.log",
+        {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     std::error_code ignored;
     if (writable != "/tmp") std::filesystem::remove_all(writable, ignored);
     return r;

@@ -40,8 +40,8 @@ protected:
 }  // namespace
 
 TEST_F(LevelTest, RowsBecomeRecordsWithTranslatedCodes) {
-    writeTable("{" + row(0, "35:30,36:30,37:40", "8:12,26:20") + "," + row(1, "35:50,,36:50", "31:5", "7", "{1.5, -2}") +
-               "}");
+    writeTable("{" + row(0, "35:30,36:30,37:40", "8:12,26:20") + "," +
+               row(1, "35:50,,36:50", "31:5", "7", "{1.5, -2}") + "}");
     Level** levels = Level::getLevels();
     ASSERT_NE(levels[0], nullptr);
     const Level& one = *levels[0];

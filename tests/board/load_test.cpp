@@ -59,10 +59,7 @@ TEST_F(LoadTest, ObjectsLandOnTheirCells) {
 TEST_F(LoadTest, LayersPiecesAndPlaceholders) {
     Legend legend{{'I', {26, 38}}, {'S', {20, 35}}, {'L', {28, 39}}, {'l', {27}}, {'m', {51}}, {'Z', {38, 36}}};
     BoardSketch plan;
-    plan.rows = {"# _ s C w",
-                 "I L l m Z",
-                 "e k c o d",
-                 "1 3 B R y"};
+    plan.rows = {"# _ s C w", "I L l m Z", "e k c o d", "1 3 B R y"};
     plan.legend = legend;
     plan.targets = {{5, 10}};
     load(plan);
@@ -171,7 +168,7 @@ TEST_F(LoadTest, EntranceFadesInByType) {
     step(1);
     EXPECT_EQ(egg->getOpacity(), 255);  // type 7: at once
     advance(0.2f);
-    EXPECT_EQ(blue->getOpacity(), 255);  // 1 x 0.2 s
+    EXPECT_EQ(blue->getOpacity(), 255);    // 1 x 0.2 s
     EXPECT_LT(yellow->getOpacity(), 255);  // 5 x 0.2 s
     advance(0.85f);
     EXPECT_EQ(yellow->getOpacity(), 255);
@@ -224,8 +221,9 @@ TEST_F(LoadTest, ObjectsOutsideTheBoardAreLeftOut) {
     TopGame::m_level = ++s_level;
     std::string text = mapText({"b g", "g b"}, {});
     // two more objects: one past the right edge, one far above the map
-    std::string extra = "  <object id=\"90\" name=\"38\" x=\"400\" y=\"100\"><point/></object>\n"
-                        "  <object id=\"91\" name=\"26\" x=\"100\" y=\"-5000\"><point/></object>\n";
+    std::string extra =
+        "  <object id=\"90\" name=\"38\" x=\"400\" y=\"100\"><point/></object>\n"
+        "  <object id=\"91\" name=\"26\" x=\"100\" y=\"-5000\"><point/></object>\n";
     text.insert(text.find(" </objectgroup>"), extra);
     std::ofstream(harness->writablePath() + "maps/level" + std::to_string(TopGame::m_level) + ".tmx") << text;
     board = KernelGame::create();

@@ -105,8 +105,7 @@ TEST_F(ObstacleTest, HarvestWithTooFewPiecesEnds) {
 
 TEST_F(ObstacleTest, ManyHarvestsInOnePassAllLand) {
     srand48(3);
-    load({"g y g y g", "f y f y f", "y g y g y", "f g y g f", "g y g y g"},
-         {{'f', {21}}});
+    load({"g y g y g", "f y f y f", "y g y g y", "f g y g f", "g y g y g"}, {{'f', {21}}});
     settle();
     int seedlings = 0;
     for (int r = 0; r < 5; ++r)

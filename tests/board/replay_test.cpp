@@ -34,7 +34,6 @@ struct Swap {
 
 class ReplayTest : public EconomyPlayTest {
 protected:
-
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
         trySwaps([&](Box* a, Box* b) {
@@ -42,8 +41,8 @@ protected:
             bool potion = a->getBoxType() == BOX_TYPE_POTION || b->getBoxType() == BOX_TYPE_POTION;
             bool runA = board->validationItem(a->getRow(), a->getCol(), false);
             bool runB = board->validationItem(b->getRow(), b->getCol(), false);
-            bool target = (runA && board->checkTargetType(a->getBoxType())) ||
-                          (runB && board->checkTargetType(b->getBoxType()));
+            bool target =
+                (runA && board->checkTargetType(a->getBoxType())) || (runB && board->checkTargetType(b->getBoxType()));
             if (runA || runB || potion) out.push_back({a, b, target});
         });
         return out;
@@ -115,7 +114,8 @@ protected:
             const int tool = move == 3 ? PROP_STAR : move == 6 ? PROP_SCISSOR : move == 9 ? PROP_BIRD : -1;
             int r = static_cast<int>(board->getRow()) / 2, c = static_cast<int>(board->getCol()) / 2;
             Box* touched = at(r, c);
-            bool usable = touched && touched->getBoxType() != BOX_TYPE_NULL && touched->getBoxType() != BOX_TYPE_DRAGON_FRUIT;
+            bool usable =
+                touched && touched->getBoxType() != BOX_TYPE_NULL && touched->getBoxType() != BOX_TYPE_DRAGON_FRUIT;
             if (tool >= 0 && usable) {
                 std::snprintf(buf, sizeof buf, "turn %d: %s at %d,%d\n", move, kPropKeys[tool], r, c);
                 log << buf;
@@ -173,8 +173,7 @@ protected:
             step();
         }
         log << "result: status " << KernelGame::status << " " << (TopGame::win ? "won" : "lost") << " stars "
-            << TopGame::m_star << " score " << TopGame::m_game_score_sum << " moves left " << TopGame::m_moves
-            << "\n";
+            << TopGame::m_star << " score " << TopGame::m_game_score_sum << " moves left " << TopGame::m_moves << "\n";
         advance(0.5f);
         log << "then " << runningLayer() << "\n";
         return log.str();
@@ -218,8 +217,8 @@ TEST_F(ReplayTest, FirstIslandRoundsFollowTheRecording) {
         bool moreActual = static_cast<bool>(std::getline(now, actual));
         ++line;
         if (!moreExpected && !moreActual) break;
-        ASSERT_EQ(moreExpected, moreActual) << "the round is " << (moreActual ? "longer" : "shorter")
-                                            << " than the recording at line " << line;
+        ASSERT_EQ(moreExpected, moreActual)
+            << "the round is " << (moreActual ? "longer" : "shorter") << " than the recording at line " << line;
         ASSERT_EQ(actual, expected) << "line " << line << " of " << kRecording;
     }
 }

@@ -25,15 +25,14 @@ struct Swap {
 
 class RoundTest : public EconomyPlayTest {
 protected:
-
     // Every swap that stands, in board order.
     std::vector<Swap> swaps() {
         std::vector<Swap> out;
         trySwaps([&](Box* a, Box* b) {
             bool runA = board->validationItem(a->getRow(), a->getCol(), false);
             bool runB = board->validationItem(b->getRow(), b->getCol(), false);
-            bool target = (runA && board->checkTargetType(a->getBoxType())) ||
-                          (runB && board->checkTargetType(b->getBoxType()));
+            bool target =
+                (runA && board->checkTargetType(a->getBoxType())) || (runB && board->checkTargetType(b->getBoxType()));
             bool special = leavesSpecial(a) || leavesSpecial(b);
             if (runA || runB) out.push_back({a, b, target, special});
         });

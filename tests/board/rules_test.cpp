@@ -22,7 +22,7 @@ class RulesPlayTest : public PlayTest {};
 TEST_F(RulesTest, OpenGreenLandTurnsSpoiledPiecesBack) {
     load({"g y g", "L M y", "g y X"}, {{'L', {28, 40}}, {'M', {27, 41}}, {'X', {28}}});
     settle();
-    EXPECT_EQ(at(1, 0)->getBoxType(), BOX_TYPE_BLUE);  // board load already did
+    EXPECT_EQ(at(1, 0)->getBoxType(), BOX_TYPE_BLUE);       // board load already did
     EXPECT_EQ(at(1, 1)->getBoxType(), BOX_TYPE_BAD_GREEN);  // closed land keeps it
     put(0, 2, BOX_TYPE_BAD_RABBIT);
     RefPtr<Box> spoiled = at(1, 1);

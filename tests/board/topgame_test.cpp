@@ -105,7 +105,10 @@ TEST_F(TopGameTest, BattleLevelShowsTheRemainingTotal) {
 
 TEST_F(TopGameTest, StarsFollowTheCollectedShare) {
     open(small({{3, 20}}));
-    struct Case { int collected; int stars; };
+    struct Case {
+        int collected;
+        int stars;
+    };
     const Case cases[] = {{19, 0}, {20, 1}, {29, 1}, {30, 2}, {39, 2}, {40, 3}, {55, 3}};
     for (const Case& c : cases) {
         collect(0, c.collected);
@@ -139,7 +142,10 @@ TEST_F(TopGameTest, ChicksWeighDouble) {
 
 TEST_F(TopGameTest, BadgesStepWithProgressAndFinishOnce) {
     open(small({{3, 8}}));
-    struct Case { int collected; int badge; };  // 0: none shown
+    struct Case {
+        int collected;
+        int badge;
+    };  // 0: none shown
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{4, 2}, Case{6, 3}, Case{7, 3}}) {
         collect(0, c.collected);
         for (int i = 1; i <= 3; ++i)

@@ -64,8 +64,9 @@ TEST_F(TutorialTest, StepsFollowTheMapAndLiftTheirCells) {
     plan.legend = {{'S', {35, 110}}, {'T', {36, 112}}, {'U', {26, 35, 110}}, {'A', {35, 134}}};
     plan.targets = {{3, 5}};
     open(plan);
-    writeTips(tipsFor(TopGame::m_level, "\"tip_110\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{300,400}\", "
-                                        "\"txt\": \"Swap them!\"}"));
+    writeTips(tipsFor(TopGame::m_level,
+                      "\"tip_110\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{300,400}\", "
+                      "\"txt\": \"Swap them!\"}"));
     settleRound();
     EXPECT_EQ(board->getH1BgZorder(), -1);
     advance(2.45f);  // the target overview ends and starts the tutorial
@@ -189,8 +190,10 @@ TEST_F(TutorialTest, ALongTipStaysInsideTheScreen) {
     const std::string cases[] = {"Clear bomb fruits before they pop!",
                                  "A tip far longer than any screen is wide, which has to wrap onto more lines"};
     for (const std::string& txt : cases) {
-        writeTips(tipsFor(TopGame::m_level, "\"tip_113\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{470,1040}\", "
-                                            "\"txt\": \"" + txt + "\"}"));
+        writeTips(tipsFor(TopGame::m_level,
+                          "\"tip_113\": {\"role_pos\": \"{100,200}\", \"tip_pos\": \"{470,1040}\", "
+                          "\"txt\": \"" +
+                              txt + "\"}"));
         board->clearHelp();
         board->m_help_step = 0;
         board->help();
@@ -286,15 +289,18 @@ TEST_F(TutorialTest, EveryTaughtSwapOfTheFirstIslandStands) {
                 EXPECT_TRUE(liftedAt(fr, fc) && liftedAt(tr, tc)) << "level " << n << " step " << helpStep;
                 for (int i = 0; i < 60 * 5 && !(KernelGame::do_clear_status == 0 && !board->isBusy()); ++i) step();
                 ASSERT_TRUE(board->swapBoxPos(at(fr, fc), at(tr, tc)))
-                    << "level " << n << " seed " << seed << " step " << helpStep << " swap " << fr << "," << fc << " to "
-                    << tr << "," << tc;
+                    << "level " << n << " seed " << seed << " step " << helpStep << " swap " << fr << "," << fc
+                    << " to " << tr << "," << tc;
                 top->updateWhere();
                 ++taught;
                 // the cascade lifts the step; its end shows the next one, if any
                 until([&] { return board->getH1BgZorder() == -1; }, 2);
-                until([&] { return board->getH1BgZorder() != -1 || (KernelGame::do_clear_status == 0 &&
-                                                                     !cascadeScheduled() && !board->isBusy()); },
-                      15);
+                until(
+                    [&] {
+                        return board->getH1BgZorder() != -1 ||
+                               (KernelGame::do_clear_status == 0 && !cascadeScheduled() && !board->isBusy());
+                    },
+                    15);
                 if (board->m_help_step > 8) break;
             }
         }

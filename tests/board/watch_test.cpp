@@ -72,7 +72,10 @@ TEST_F(WatchTest, InputIsLockedWhileTheBoardWorks) {
     load({"g y g", "y g y", "g y g"});
     settle();
     EXPECT_TRUE(inputOn());
-    struct Work { int* counter; const char* what; };
+    struct Work {
+        int* counter;
+        const char* what;
+    };
     const Work work[] = {{&KernelGame::do_clear_status, "cascade"},
                          {&board->moving_worm_count, "worm"},
                          {&board->m_effect_running, "colour flyers"}};

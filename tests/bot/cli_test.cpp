@@ -78,10 +78,10 @@ TEST(BotCommandLine, VerboseShowsEverySwap) {
 
 TEST(BotCommandLine, RefusesBadOptions) {
     const char* const bad[] = {
-        "",                                   // nothing
-        "--level 3",                          // no resources
-        "--resources /tmp",                   // no level
-        "--resources /tmp --level 0",         // out of range
+        "",                            // nothing
+        "--level 3",                   // no resources
+        "--resources /tmp",            // no level
+        "--resources /tmp --level 0",  // out of range
         "--resources /tmp --level 101",
         "--resources /tmp --level 3x",
         "--resources /tmp --level 3 --games 0",

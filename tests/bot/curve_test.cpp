@@ -64,12 +64,14 @@ TEST(CurveBounds, APlainCurveHoldsAndEachBrokenBoundIsNamed) {
         {"a level won once in twenty", [](std::map<int, LevelStats>& s) { s[33].wins = 1; },
          "must be won in at least 2"},
         {"a trivial level", [](std::map<int, LevelStats>& s) { s[44].easyWins = 20; }, "level 44 is trivial"},
-        {"a stuck game", [](std::map<int, LevelStats>& s) {
+        {"a stuck game",
+         [](std::map<int, LevelStats>& s) {
              s[61].failed = 1;
              s[61].problems = {"level 61 seed 3: STUCK: ..."};
          },
          "level 61: 1 games did not end cleanly"},
-        {"a flat island", [](std::map<int, LevelStats>& s) {
+        {"a flat island",
+         [](std::map<int, LevelStats>& s) {
              for (int n = 51; n <= 70; ++n)
                  if (!quillbot::isPeak(n)) s[n].wins = 14;
          },
@@ -78,7 +80,8 @@ TEST(CurveBounds, APlainCurveHoldsAndEachBrokenBoundIsNamed) {
          "level 40 is no peak"},
         {"an island end easier than the levels before it", [](std::map<int, LevelStats>& s) { s[85].wins = 15; },
          "level 85 is no peak"},
-        {"an island opening as hard as the last one ended", [](std::map<int, LevelStats>& s) {
+        {"an island opening as hard as the last one ended",
+         [](std::map<int, LevelStats>& s) {
              for (int n = 86; n <= 88; ++n) s[n].wins = 7;
          },
          "island 5 (the dragon peaks) does not open easier"},
@@ -119,9 +122,10 @@ TEST(CurveBounds, ReadsTheBotsLines) {
     const std::vector<Line> lines = {
         {"level 3 seed 2: won, 2 stars, score 812, moves 14/22, frames 3101, 0.41 s", true, true, true, false, false, 2,
          14, 22},
-        {"level 3 seed 4: won, 1 star, score 80, moves 22/22, frames 3101, 0.41 s", true, true, true, false, false, 1, 22,
-         22},
-        {"level 9 seed 1: lost, 0 stars, score 99, moves 28/28, frames 5000, 0.20 s; lost although every target was met",
+        {"level 3 seed 4: won, 1 star, score 80, moves 22/22, frames 3101, 0.41 s", true, true, true, false, false, 1,
+         22, 22},
+        {"level 9 seed 1: lost, 0 stars, score 99, moves 28/28, frames 5000, 0.20 s; lost although every target was "
+         "met",
          true, true, false, false, true, 0, 28, 28},
         {"level 9 seed 1: lost, 0 stars, score 99, moves 28/28, frames 5000, 0.20 s; no result dialog after the round",
          true, true, false, true, false, 0, 28, 28},
@@ -153,7 +157,8 @@ TEST(CurveBounds, ReadsTheBotsLines) {
 
 // A bot program that cannot run leaves every game of its levels failed, named, not silently won or lost.
 TEST(CurveMeasure, AProgramThatDoesNotRunFailsEveryGame) {
-    const auto stats = quillbot::measureLevels("/nonexistent/bot", engine::testkit::Harness::resourcesDir(), {21, 22}, 1, 3, 2);
+    const auto stats =
+        quillbot::measureLevels("/nonexistent/bot", engine::testkit::Harness::resourcesDir(), {21, 22}, 1, 3, 2);
     ASSERT_EQ(stats.size(), 2u);
     for (const auto& [n, s] : stats) {
         EXPECT_EQ(s.games, 3) << n;

@@ -47,5 +47,6 @@ TEST_P(EveryLevel, ReachesItsResultAndIsWonInAFewSeeds) {
     EXPECT_TRUE(won) << "level " << GetParam() << " was not won in " << kSeeds << " seeds:" << games;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Range(1, 101),
-                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Range(1, 101), [](const ::testing::TestParamInfo<int>& info) {
+    return "level" + std::to_string(info.param);
+});

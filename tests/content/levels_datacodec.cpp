@@ -17,12 +17,13 @@ class DataCodecTool : public content_test::ScratchDirTest<> {
 protected:
     DataCodecTool() : ScratchDirTest("datacodec_test_") {}
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
     int run(const std::string& args, std::string& out) { return runTool(DATACODEC_PATH, args, out); }
 };
 
-TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine)
-{
+TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine) {
     write("in.json", "{\n  \"level0\" : { \"txt\": \"Swap two fruits!\",\n \"n\": [1, 2.50] }\n}\n");
     std::string out;
     ASSERT_EQ(run("encode " + path("in.json") + " " + path("out"), out), 0) << out;
@@ -38,8 +39,7 @@ TEST_F(DataCodecTool, EncodesMinifiedJsonOnOneLine)
     EXPECT_EQ(back, "{\"level0\":{\"txt\":\"Swap two fruits!\",\"n\":[1,2.50]}}");
 }
 
-TEST_F(DataCodecTool, WritesThroughALinkInsteadOfReplacingIt)
-{
+TEST_F(DataCodecTool, WritesThroughALinkInsteadOfReplacingIt) {
     write("in.json", "[1]");
     write("target", "old");
     ASSERT_EQ(symlink(path("target").c_str(), path("link").c_str()), 0);
@@ -53,8 +53,7 @@ TEST_F(DataCodecTool, WritesThroughALinkInsteadOfReplacingIt)
     EXPECT_EQ(BaseData::parseData(encoded), "[1]");
 }
 
-TEST_F(DataCodecTool, RefusesBrokenJsonNamingFileAndOffset)
-{
+TEST_F(DataCodecTool, RefusesBrokenJsonNamingFileAndOffset) {
     write("bad.json", "{\"a\": [1, 2,]}");
     std::string out;
     EXPECT_EQ(run("encode " + path("bad.json") + " " + path("out"), out), 1);
@@ -63,16 +62,14 @@ TEST_F(DataCodecTool, RefusesBrokenJsonNamingFileAndOffset)
     EXPECT_FALSE(readFile(path("out"), none)) << "nothing is written for bad input";
 }
 
-TEST_F(DataCodecTool, RefusesTrailingGarbage)
-{
+TEST_F(DataCodecTool, RefusesTrailingGarbage) {
     write("two.json", "{} {}");
     std::string out;
     EXPECT_EQ(run("encode " + path("two.json") + " " + path("out"), out), 1);
     EXPECT_NE(out.find(path("two.json") + ": offset 3: "), std::string::npos) << out;
 }
 
-TEST_F(DataCodecTool, ReportsMissingFilesAndBadUsage)
-{
+TEST_F(DataCodecTool, ReportsMissingFilesAndBadUsage) {
     std::string out;
     EXPECT_EQ(run("encode " + path("none.json") + " " + path("out"), out), 1);
     EXPECT_NE(out.find(path("none.json") + ": cannot read file"), std::string::npos) << out;
@@ -80,4 +77,4 @@ TEST_F(DataCodecTool, ReportsMissingFilesAndBadUsage)
     EXPECT_NE(out.find("usage"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

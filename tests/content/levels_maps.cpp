@@ -12,32 +12,23 @@ using namespace levels_test;
 
 namespace {
 
-bool isBoardCode(int k)
-{
-    return (k >= 6 && k <= 10) || (k >= 20 && k <= 30) || (k >= 35 && k <= 52);
-}
+bool isBoardCode(int k) { return (k >= 6 && k <= 10) || (k >= 20 && k <= 30) || (k >= 35 && k <= 52); }
 
-bool isTutorialCode(int k)
-{
-    return (k >= 101 && k <= 105) || (k >= 110 && k <= 139);
-}
+bool isTutorialCode(int k) { return (k >= 101 && k <= 105) || (k >= 110 && k <= 139); }
 
 struct Row {
     std::vector<SpawnItem> show, targets;
 };
 
-std::map<int, Row> tableRows()
-{
+std::map<int, Row> tableRows() {
     std::map<int, Row> rows;
     const std::string json = decodedData("e_g.json");
     rapidjson::Document doc;
     doc.Parse(json.c_str());
-    if (doc.HasParseError() || !doc.IsObject())
-        return rows;
+    if (doc.HasParseError() || !doc.IsObject()) return rows;
     for (int n = 1; n <= 100; ++n) {
         const std::string key = "level" + std::to_string(n - 1);
-        if (!doc.HasMember(key.c_str()))
-            continue;
+        if (!doc.HasMember(key.c_str())) continue;
         const rapidjson::Value& r = doc[key.c_str()];
         if (r.HasMember("show") && r["show"].IsString() && r.HasMember("targets") && r["targets"].IsString())
             rows[n] = {parseList(r["show"].GetString()), parseList(r["targets"].GetString())};
@@ -45,8 +36,7 @@ std::map<int, Row> tableRows()
     return rows;
 }
 
-TEST(LevelMaps, EveryMapLoadsInTheBoardForm)
-{
+TEST(LevelMaps, EveryMapLoadsInTheBoardForm) {
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
@@ -61,13 +51,11 @@ TEST(LevelMaps, EveryMapLoadsInTheBoardForm)
         EXPECT_EQ(m.image, "board_tiles.png") << "level " << n;
         EXPECT_TRUE(m.hasObjectGroup) << "level " << n << " has no object group \"object\"";
         ASSERT_EQ(m.tiles.size(), static_cast<size_t>(m.width * m.height)) << "level " << n;
-        for (int t : m.tiles)
-            EXPECT_TRUE(t >= 1 && t <= 4) << "level " << n << " tile " << t;
+        for (int t : m.tiles) EXPECT_TRUE(t >= 1 && t <= 4) << "level " << n << " tile " << t;
     }
 }
 
-TEST(LevelMaps, ObjectsLieInsideTheBoard)
-{
+TEST(LevelMaps, ObjectsLieInsideTheBoard) {
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
@@ -88,8 +76,7 @@ TEST(LevelMaps, ObjectsLieInsideTheBoard)
     }
 }
 
-TEST(LevelMaps, TilesDrawTheBoardAndItsHoles)
-{
+TEST(LevelMaps, TilesDrawTheBoardAndItsHoles) {
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
@@ -97,12 +84,10 @@ TEST(LevelMaps, TilesDrawTheBoardAndItsHoles)
         for (int r = 0; r < m.rows(); ++r)
             for (int c = 0; c < m.cols(); ++c) {
                 const int t = m.tileAt(r, c);
-                if (board[r][c].hole)
-                    EXPECT_EQ(t, 4) << "level " << n << " hole " << r << "," << c;
-                else
-                    EXPECT_EQ(t, (r + c) % 2 == 0 ? 1 : 2) << "level " << n << " cell " << r << "," << c;
+                if (board[r][c].hole) EXPECT_EQ(t, 4) << "level " << n << " hole " << r << "," << c;
+                else EXPECT_EQ(t, (r + c) % 2 == 0 ? 1 : 2) << "level " << n << " cell " << r << "," << c;
             }
-        for (int tc = 0; tc < m.width; ++tc) { // the ring around the board is frame or empty
+        for (int tc = 0; tc < m.width; ++tc) {  // the ring around the board is frame or empty
             EXPECT_NE(m.tiles[tc], 1);
             EXPECT_NE(m.tiles[tc], 2);
             EXPECT_NE(m.tiles[(m.height - 1) * m.width + tc], 1);
@@ -114,45 +99,36 @@ TEST(LevelMaps, TilesDrawTheBoardAndItsHoles)
 // The fill draws like the board load: rows from the bottom, columns from the left, again while
 // the piece would complete a run with what stands below and to its left (or was placed by the map),
 // or while a stone lands on ice.
-bool runThrough(const std::vector<std::vector<int>>& p, int r, int c)
-{
+bool runThrough(const std::vector<std::vector<int>>& p, int r, int c) {
     const int t = p[r][c];
-    if (t == 0 || t == 8 || t == 31)
-        return false;
+    if (t == 0 || t == 8 || t == 31) return false;
     auto like = [&](int rr, int cc) {
         return rr >= 0 && cc >= 0 && rr < static_cast<int>(p.size()) && cc < static_cast<int>(p[0].size()) &&
                p[rr][cc] != 0 && p[rr][cc] != 8 && canMatch(t, p[rr][cc]);
     };
     int h = 1, v = 1;
-    for (int cc = c - 1; like(r, cc); --cc)
-        ++h;
-    for (int cc = c + 1; like(r, cc); ++cc)
-        ++h;
-    for (int rr = r - 1; like(rr, c); --rr)
-        ++v;
-    for (int rr = r + 1; like(rr, c); ++rr)
-        ++v;
+    for (int cc = c - 1; like(r, cc); --cc) ++h;
+    for (int cc = c + 1; like(r, cc); ++cc) ++h;
+    for (int rr = r - 1; like(rr, c); --rr) ++v;
+    for (int rr = r + 1; like(rr, c); ++rr) ++v;
     return h >= 3 || v >= 3;
 }
 
-TEST(LevelMaps, FixedPiecesDoNotStartInARun)
-{
+TEST(LevelMaps, FixedPiecesDoNotStartInARun) {
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
         const auto board = boardOf(m);
         std::vector<std::vector<int>> p(m.rows(), std::vector<int>(m.cols()));
         for (int r = 0; r < m.rows(); ++r)
-            for (int c = 0; c < m.cols(); ++c)
-                p[r][c] = board[r][c].piece;
+            for (int c = 0; c < m.cols(); ++c) p[r][c] = board[r][c].piece;
         for (int r = 0; r < m.rows(); ++r)
             for (int c = 0; c < m.cols(); ++c)
                 EXPECT_FALSE(runThrough(p, r, c)) << "level " << n << " starts with a run at " << r << "," << c;
     }
 }
 
-TEST(LevelMaps, RandomFillAlwaysFindsAPiece)
-{
+TEST(LevelMaps, RandomFillAlwaysFindsAPiece) {
     const std::map<int, Row> rows = tableRows();
     ASSERT_EQ(rows.size(), 100u);
     for (int n = 1; n <= 100; ++n) {
@@ -161,19 +137,16 @@ TEST(LevelMaps, RandomFillAlwaysFindsAPiece)
         const auto board = boardOf(m);
         std::vector<int> slots;
         for (const SpawnItem& s : rows.at(n).show)
-            for (int i = 0; i < s.amount && slots.size() < 100; ++i)
-                slots.push_back(translate(s.code));
+            for (int i = 0; i < s.amount && slots.size() < 100; ++i) slots.push_back(translate(s.code));
         ASSERT_FALSE(slots.empty());
         for (long seed = 1; seed <= 25; ++seed) {
             srand48(seed * 7919 + n);
             std::vector<std::vector<int>> p(m.rows(), std::vector<int>(m.cols()));
             for (int r = 0; r < m.rows(); ++r)
-                for (int c = 0; c < m.cols(); ++c)
-                    p[r][c] = board[r][c].piece;
+                for (int c = 0; c < m.cols(); ++c) p[r][c] = board[r][c].piece;
             for (int r = 0; r < m.rows(); ++r)
                 for (int c = 0; c < m.cols(); ++c) {
-                    if (p[r][c] != 0)
-                        continue;
+                    if (p[r][c] != 0) continue;
                     int draws = 0;
                     do {
                         p[r][c] = slots[lrand48() % static_cast<long>(slots.size())];
@@ -186,19 +159,16 @@ TEST(LevelMaps, RandomFillAlwaysFindsAPiece)
 }
 
 // Every target can be met by something the board holds or the spawn brings.
-TEST(LevelMaps, TargetsCanBeCredited)
-{
+TEST(LevelMaps, TargetsCanBeCredited) {
     const std::map<int, Row> rows = tableRows();
     ASSERT_EQ(rows.size(), 100u);
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
         std::map<int, int> onMap;
-        for (const MapObject& o : m.objects)
-            ++onMap[o.code];
+        for (const MapObject& o : m.objects) ++onMap[o.code];
         std::set<int> spawn;
-        for (const SpawnItem& s : rows.at(n).show)
-            spawn.insert(s.code);
+        for (const SpawnItem& s : rows.at(n).show) spawn.insert(s.code);
         for (const SpawnItem& t : rows.at(n).targets) {
             const int k = t.code;
             const std::string what = "level " + std::to_string(n) + " target " + std::to_string(k);
@@ -209,7 +179,7 @@ TEST(LevelMaps, TargetsCanBeCredited)
             } else if (k == 9 || k == 10) {
                 EXPECT_TRUE(spawn.count(8) || spawn.count(9) || onMap[8] || onMap[9] || onMap[10]) << what;
             } else if (k == 20 || k == 26 || (k >= 45 && k <= 49)) {
-                EXPECT_GE(onMap[k], t.amount) << what; // sunflowers, ice and bomb fruits come only from the map
+                EXPECT_GE(onMap[k], t.amount) << what;  // sunflowers, ice and bomb fruits come only from the map
             } else if (k == 52) {
                 EXPECT_GT(onMap[51], 0) << what << ": dragon fruits need a nest";
             } else {
@@ -219,8 +189,7 @@ TEST(LevelMaps, TargetsCanBeCredited)
     }
 }
 
-TEST(LevelMaps, FirstIslandBoardsAreNineBySevenAtMost)
-{
+TEST(LevelMaps, FirstIslandBoardsAreNineBySevenAtMost) {
     for (int n = 1; n <= 20; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
@@ -230,20 +199,16 @@ TEST(LevelMaps, FirstIslandBoardsAreNineBySevenAtMost)
 }
 
 // Tutorial objects of a map, grouped by the game's step (1..5 boosters, 6..8 board steps), in map order.
-std::map<int, std::vector<MapObject>> tutorialSteps(const LevelMap& m)
-{
+std::map<int, std::vector<MapObject>> tutorialSteps(const LevelMap& m) {
     std::map<int, std::vector<MapObject>> steps;
     for (const MapObject& o : m.objects) {
-        if (o.code >= 101 && o.code <= 105)
-            steps[o.code - 100].push_back(o);
-        else if (o.code >= 110 && o.code <= 139)
-            steps[o.code / 10 - 5].push_back(o);
+        if (o.code >= 101 && o.code <= 105) steps[o.code - 100].push_back(o);
+        else if (o.code >= 110 && o.code <= 139) steps[o.code / 10 - 5].push_back(o);
     }
     return steps;
 }
 
-TEST(LevelMaps, TutorialStepsHaveTheirTipsAndAFinger)
-{
+TEST(LevelMaps, TutorialStepsHaveTheirTipsAndAFinger) {
     const std::string json = decodedData("e_t.json");
     rapidjson::Document doc;
     doc.Parse(json.c_str());
@@ -286,26 +251,22 @@ TEST(LevelMaps, TutorialStepsHaveTheirTipsAndAFinger)
 
 // The swap a board step shows must stand on the pieces the map itself places: the finger's cell and
 // the cell it points at are lifted and movable, and swapping them lines up three lifted pieces.
-TEST(LevelMaps, TaughtSwapsMakeAMatch)
-{
+TEST(LevelMaps, TaughtSwapsMakeAMatch) {
     for (int n = 1; n <= 100; ++n) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
         const auto board = boardOf(m);
         for (const auto& step : tutorialSteps(m)) {
-            if (step.first < 6)
-                continue;
+            if (step.first < 6) continue;
             std::vector<std::vector<int>> p(m.rows(), std::vector<int>(m.cols()));
             const MapObject* finger = nullptr;
             for (const MapObject& o : step.second) {
                 p[o.row][o.col] = board[o.row][o.col].piece;
-                if (o.code % 10 != 0)
-                    finger = &o;
+                if (o.code % 10 != 0) finger = &o;
             }
             ASSERT_NE(finger, nullptr);
             const int dir = finger->code % 10;
-            if (dir < 1 || dir > 4)
-                continue; // a motionless finger shows no swap
+            if (dir < 1 || dir > 4) continue;  // a motionless finger shows no swap
             const int r1 = finger->row, c1 = finger->col;
             const int r2 = r1 + (dir == 1) - (dir == 2), c2 = c1 + (dir == 4) - (dir == 3);
             const std::string what = "level " + std::to_string(n) + " step " + std::to_string(step.first);
@@ -323,8 +284,7 @@ TEST(LevelMaps, TaughtSwapsMakeAMatch)
     }
 }
 
-TEST(LevelMaps, FirstTwoLevelsTeachTheSwap)
-{
+TEST(LevelMaps, FirstTwoLevelsTeachTheSwap) {
     for (int n : {1, 2}) {
         const LevelMap m = loadMap(n);
         ASSERT_TRUE(m.loaded) << m.error;
@@ -333,4 +293,4 @@ TEST(LevelMaps, FirstTwoLevelsTeachTheSwap)
     }
 }
 
-} // namespace
+}  // namespace

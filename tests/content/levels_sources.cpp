@@ -9,8 +9,7 @@
 
 using namespace levels_test;
 
-TEST(LevelSources, EveryLevelOpensWithItsIntentAndNoneIsAStandIn)
-{
+TEST(LevelSources, EveryLevelOpensWithItsIntentAndNoneIsAStandIn) {
     const char* src = std::getenv("QUILL_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     for (int n = 1; n <= 100; ++n) {

@@ -14,8 +14,7 @@ namespace {
 
 class LevelTable : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         json_ = decodedData("e_g.json");
         ASSERT_FALSE(json_.empty()) << "no level table under " << resourceDir();
         doc_.Parse(json_.c_str());
@@ -30,26 +29,22 @@ protected:
     rapidjson::Document doc_;
 };
 
-bool parsePos(const std::string& s, double& x, double& y)
-{
+bool parsePos(const std::string& s, double& x, double& y) {
     char close = 0;
     return std::sscanf(s.c_str(), "{%lf,%lf%c", &x, &y, &close) == 3 && close == '}' && s.back() == '}';
 }
 
-TEST_F(LevelTable, HoldsExactlyTheHundredLevels)
-{
+TEST_F(LevelTable, HoldsExactlyTheHundredLevels) {
     EXPECT_EQ(doc_.MemberCount(), 100u);
     for (int n = 1; n <= 100; ++n)
         EXPECT_TRUE(doc_.HasMember(("level" + std::to_string(n - 1)).c_str())) << "level " << n;
     EXPECT_EQ(json_.find('\n'), std::string::npos) << "the table is one line";
 }
 
-TEST_F(LevelTable, EveryRowHoldsTheFiveStrings)
-{
+TEST_F(LevelTable, EveryRowHoldsTheFiveStrings) {
     for (int n = 1; n <= 100; ++n) {
         const std::string key = "level" + std::to_string(n - 1);
-        if (!doc_.HasMember(key.c_str()))
-            continue;
+        if (!doc_.HasMember(key.c_str())) continue;
         const rapidjson::Value& r = row(n);
         ASSERT_TRUE(r.IsObject()) << key;
         for (const char* k : {"type", "move", "pos", "show", "targets"})
@@ -62,8 +57,7 @@ TEST_F(LevelTable, EveryRowHoldsTheFiveStrings)
     }
 }
 
-TEST_F(LevelTable, SpawnListsCanAlwaysFillWithoutARun)
-{
+TEST_F(LevelTable, SpawnListsCanAlwaysFillWithoutARun) {
     for (int n = 1; n <= 100; ++n) {
         const std::string show = text(n, "show");
         bool ok = false;
@@ -79,8 +73,7 @@ TEST_F(LevelTable, SpawnListsCanAlwaysFillWithoutARun)
             EXPECT_NE(translate(it.code), 0) << "level " << n << " spawns untranslatable code " << it.code;
             EXPECT_FALSE(it.code >= 45 && it.code <= 49) << "level " << n << " spawns a bomb fruit";
             sum += it.amount;
-            if (colourClass(translate(it.code)) >= 0)
-                colours.insert(colourClass(translate(it.code)));
+            if (colourClass(translate(it.code)) >= 0) colours.insert(colourClass(translate(it.code)));
         }
         EXPECT_GE(sum, 1) << "level " << n;
         EXPECT_LE(sum, 100) << "level " << n;
@@ -88,8 +81,7 @@ TEST_F(LevelTable, SpawnListsCanAlwaysFillWithoutARun)
     }
 }
 
-TEST_F(LevelTable, TargetListsFitTheHeadsUpDisplay)
-{
+TEST_F(LevelTable, TargetListsFitTheHeadsUpDisplay) {
     for (int n = 1; n <= 100; ++n) {
         const std::string targets = text(n, "targets");
         bool ok = false;
@@ -107,14 +99,11 @@ TEST_F(LevelTable, TargetListsFitTheHeadsUpDisplay)
     }
 }
 
-TEST_F(LevelTable, EveryTenthLevelIsABattle)
-{
-    for (int n = 1; n <= 100; ++n)
-        EXPECT_EQ(text(n, "type"), n % 10 == 0 ? "1" : "0") << "level " << n;
+TEST_F(LevelTable, EveryTenthLevelIsABattle) {
+    for (int n = 1; n <= 100; ++n) EXPECT_EQ(text(n, "type"), n % 10 == 0 ? "1" : "0") << "level " << n;
 }
 
-TEST_F(LevelTable, ButtonsOfAnIslandDoNotOverlap)
-{
+TEST_F(LevelTable, ButtonsOfAnIslandDoNotOverlap) {
     for (int island = 0; island < 5; ++island)
         for (int a = 1; a <= 20; ++a)
             for (int b = a + 1; b <= 20; ++b) {
@@ -126,4 +115,4 @@ TEST_F(LevelTable, ButtonsOfAnIslandDoNotOverlap)
             }
 }
 
-} // namespace
+}  // namespace

@@ -14,20 +14,20 @@ const char* kindName(Kind kind);
 
 // A name, or a printf pattern with one range per "%d" ("1..5", "1..5,8..15", "3").
 struct Name {
-  std::string pattern;
-  std::vector<std::string> ranges;
+    std::string pattern;
+    std::vector<std::string> ranges;
 };
 
 struct Need {
-  Kind kind;
-  Name name;
-  bool shipped = true;  // false: only code that nothing runs asks for it; no resource exists
+    Kind kind;
+    Name name;
+    bool shipped = true;  // false: only code that nothing runs asks for it; no resource exists
 };
 
 struct SceneNeeds {
-  std::string file;
-  std::vector<Name> nodes;              // Utils::seekNodeByName lookups in this file's tree
-  std::vector<std::string> animations;  // ActionTimeline::play names
+    std::string file;
+    std::vector<Name> nodes;              // Utils::seekNodeByName lookups in this file's tree
+    std::vector<std::string> animations;  // ActionTimeline::play names
 };
 
 // The eight resource folders a bare name is looked up in, in the game's order.

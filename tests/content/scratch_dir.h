@@ -15,14 +15,12 @@ template <typename Path = std::string>
 class ScratchDirTest : public ::testing::Test {
 protected:
     explicit ScratchDirTest(const char* prefix) : prefix_(prefix) {}
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string tmpl = (std::filesystem::temp_directory_path() / (prefix_ + "XXXXXX")).string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = Path(tmpl);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }

@@ -13,21 +13,18 @@ using purchase::ConfigSystem;
 
 namespace {
 
-const char* const kScreenProps[] = {"SHOVEL", "SCISSOR", "STAR", "NEST", "KETTLE", "BIRD", "BEE",
-                                    "BUTTERFLY", "ADD_TWO_MOVE", "ADD_FIVE_MOVE", "FULL_LIFE",
-                                    "MAX_LIFE", "UNLIMITED_LIFE", "UNLOCK_LEVEL"};
+const char* const kScreenProps[] = {"SHOVEL",    "SCISSOR",  "STAR",           "NEST",         "KETTLE",
+                                    "BIRD",      "BEE",      "BUTTERFLY",      "ADD_TWO_MOVE", "ADD_FIVE_MOVE",
+                                    "FULL_LIFE", "MAX_LIFE", "UNLIMITED_LIFE", "UNLOCK_LEVEL"};
 
-std::string builtResources()
-{
+std::string builtResources() {
     const char* bin = std::getenv("QUILL_BINARY_DIR");
     return std::string(bin && *bin ? bin : ".") + "/Resources/";
 }
 
-TEST_F(EconomyTest, TheShippedConfigurationRunsTheGame)
-{
+TEST_F(EconomyTest, TheShippedConfigurationRunsTheGame) {
     const std::string path = builtResources() + "data/e_c.json";
-    if (!engine::FileUtils::getInstance()->isFileExist(path))
-        GTEST_SKIP() << "no built resources at " << path;
+    if (!engine::FileUtils::getInstance()->isFileExist(path)) GTEST_SKIP() << "no built resources at " << path;
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(builtResources());
     engine::FileUtils::getInstance()->setSearchResolutionsOrder({"data"});
 
@@ -54,10 +51,9 @@ TEST_F(EconomyTest, TheShippedConfigurationRunsTheGame)
     EXPECT_FALSE(harness->logged("Assert failed"));
 }
 
-TEST_F(EconomyTest, MembersAreReadAsTheirTexts)
-{
+TEST_F(EconomyTest, MembersAreReadAsTheirTexts) {
     struct Case {
-        const char* shopText;   // DirectlyShopStr
+        const char* shopText;  // DirectlyShopStr
         bool none;
         const char* version;
         float versionValue;
@@ -83,15 +79,15 @@ TEST_F(EconomyTest, MembersAreReadAsTheirTexts)
             EXPECT_EQ(purchaseAPI::isDirectlyIntoCoinShop(), nullptr);
         } else {
             ASSERT_NE(purchaseAPI::isDirectlyIntoCoinShop(), nullptr);
-            EXPECT_EQ(std::string(purchaseAPI::isDirectlyIntoCoinShop()), std::string(k.shopText).substr(1, std::string(k.shopText).size() - 2));
+            EXPECT_EQ(std::string(purchaseAPI::isDirectlyIntoCoinShop()),
+                      std::string(k.shopText).substr(1, std::string(k.shopText).size() - 2));
         }
         EXPECT_FLOAT_EQ(purchaseAPI::getConfigVerison(), k.versionValue);
         EXPECT_FLOAT_EQ(purchaseAPI::getPropPrice("SHOVEL"), k.priceValue);
     }
 }
 
-TEST_F(EconomyTest, WheelOddsComeInDocumentOrderOnlyWhenActive)
-{
+TEST_F(EconomyTest, WheelOddsComeInDocumentOrderOnlyWhenActive) {
     set(config, "/cfg_purchase/SpinWheel/probability", R"({"zeta": 5, "alpha": 60, "7": 35})");
     start();
     EXPECT_EQ(ConfigSystem::getInstance()->getProbArr(), (std::vector<int>{5, 60, 35}));
@@ -105,8 +101,7 @@ TEST_F(EconomyTest, WheelOddsComeInDocumentOrderOnlyWhenActive)
     EXPECT_TRUE(ConfigSystem::getInstance()->getProbArr().empty());
 }
 
-TEST_F(EconomyTest, TheCycleReadsExactlyItsDays)
-{
+TEST_F(EconomyTest, TheCycleReadsExactlyItsDays) {
     set(config, "/cfg_purchase/DailyRewordSystem/cycle", "3");
     // A fourth day is there but not part of the cycle; it may even be malformed.
     set(config, "/cfg_purchase/DailyRewordSystem/4", "17");
@@ -118,13 +113,11 @@ TEST_F(EconomyTest, TheCycleReadsExactlyItsDays)
     EXPECT_EQ(days[2]->count, 30);
 }
 
-TEST_F(EconomyTest, PropsKeepTheirOrderAndFlags)
-{
+TEST_F(EconomyTest, PropsKeepTheirOrderAndFlags) {
     start();
     const auto names = purchaseAPI::getPropKindNames();
     ASSERT_EQ(names.size(), 14u);
-    for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(names[i], kScreenProps[i]);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], kScreenProps[i]);
     const purchase::PropDate* full = purchase::PropSystem::getInstance()->findPropByName("FULL_LIFE");
     EXPECT_TRUE(full->isPurchaseLives);
     EXPECT_FALSE(full->isPurchaseMaxLivesSpace);
@@ -168,14 +161,11 @@ const DamageCase kDamages[] = {
     {"/DirectlyShopStr", "null", "DirectlyShopStr: not a string"},
 };
 
-TEST_F(EconomyTest, DamagedConfigurationsAreRefusedWhole)
-{
+TEST_F(EconomyTest, DamagedConfigurationsAreRefusedWhole) {
     for (const DamageCase& d : kDamages) {
         rapidjson::Document doc = shippedConfig();
-        if (d.json)
-            set(doc, d.pointer, d.json);
-        else
-            erase(doc, d.pointer);
+        if (d.json) set(doc, d.pointer, d.json);
+        else erase(doc, d.pointer);
         std::string why;
         EXPECT_FALSE(ConfigSystem::checkConfiguration(doc, why)) << d.pointer;
         EXPECT_NE(why.find(d.reason), std::string::npos) << d.pointer << " gave: " << why;
@@ -188,14 +178,13 @@ TEST_F(EconomyTest, DamagedConfigurationsAreRefusedWhole)
     EXPECT_TRUE(ConfigSystem::checkConfiguration(fine, why)) << "an inactive reward may have no days: " << why;
 }
 
-TEST_F(EconomyTest, ADamagedInstalledUpdateFallsBackToThePackagedFile)
-{
+TEST_F(EconomyTest, ADamagedInstalledUpdateFallsBackToThePackagedFile) {
     const std::string packaged = writeConfig(config, "packaged.json");
     const std::string texts[] = {
-        "",                                            // empty file
-        "this is not the encoding at all!",            // decodes to nothing useful
+        "",                                               // empty file
+        "this is not the encoding at all!",               // decodes to nothing useful
         economytest::encodeData("{\"cfg_purchase\": {"),  // cut short
-        economytest::encodeData("[1, 2, 3]"),            // not an object
+        economytest::encodeData("[1, 2, 3]"),             // not an object
     };
     for (const std::string& text : texts) {
         purchase::resetEconomyState();
@@ -220,8 +209,7 @@ TEST_F(EconomyTest, ADamagedInstalledUpdateFallsBackToThePackagedFile)
     EXPECT_EQ(ConfigSystem::getInstance()->getLoadedPath(), packaged);
 }
 
-TEST_F(EconomyTest, AnInstalledUpdateNeedsBothFiles)
-{
+TEST_F(EconomyTest, AnInstalledUpdateNeedsBothFiles) {
     const std::string packaged = writeConfig(config, "packaged.json");
     rapidjson::Document update = shippedConfig();
     set(update, "/cfg_purchase/LifeSystem/defaultMaxLives", "7");
@@ -238,8 +226,7 @@ TEST_F(EconomyTest, AnInstalledUpdateNeedsBothFiles)
     EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 7);
 }
 
-TEST_F(EconomyTest, WithoutAnyConfigurationEverySystemStaysOff)
-{
+TEST_F(EconomyTest, WithoutAnyConfigurationEverySystemStaysOff) {
     purchaseAPI::initPurchaseSystem(writable() + "missing.json", "default1.png");
     EXPECT_FALSE(ConfigSystem::getInstance()->isLoaded());
     EXPECT_TRUE(harness->logged("no configuration could be loaded"));
@@ -263,8 +250,7 @@ TEST_F(EconomyTest, WithoutAnyConfigurationEverySystemStaysOff)
     EXPECT_TRUE(harness->logged("E/assert: Classes/purchase/purchase function:costOneLife"));
 }
 
-TEST_F(EconomyTest, FirstLoginTodayFollowsTheStoredDate)
-{
+TEST_F(EconomyTest, FirstLoginTodayFollowsTheStoredDate) {
     // Very first start: the stamp reads as now.
     start();
     EXPECT_FALSE(purchaseAPI::isFirstTimeLoginedToday());
@@ -291,11 +277,10 @@ TEST_F(EconomyTest, FirstLoginTodayFollowsTheStoredDate)
 }  // namespace
 
 // Values the economy neither divides by nor counts with pass the check, in an update too.
-TEST_F(EconomyTest, ValuesInsideTheGameRulesPass)
-{
+TEST_F(EconomyTest, ValuesInsideTheGameRulesPass) {
     const std::pair<const char*, const char*> fine[] = {
         {"/cfg_purchase/SpinWheel/probability/coin", "101"},  // odds, not a share of 100
-        {"/cfg_purchase/DailyRewordSystem/3/count", "-5"},     // only handed out
+        {"/cfg_purchase/DailyRewordSystem/3/count", "-5"},    // only handed out
     };
     for (const auto& [pointer, json] : fine) {
         rapidjson::Document doc = shippedConfig();
@@ -307,8 +292,7 @@ TEST_F(EconomyTest, ValuesInsideTheGameRulesPass)
 
 // A bad value in the packaged file switches off only the system it belongs to: a new
 // player still has lives and can start a level.
-TEST_F(EconomyTest, ABadPackagedValueKeepsTheOtherSystems)
-{
+TEST_F(EconomyTest, ABadPackagedValueKeepsTheOtherSystems) {
     struct Case {
         const char* pointer;
         const char* json;
@@ -342,8 +326,7 @@ TEST_F(EconomyTest, ABadPackagedValueKeepsTheOtherSystems)
 }
 
 // An installed update with such a value is still refused whole.
-TEST_F(EconomyTest, ABadInstalledUpdateIsStillRefusedWhole)
-{
+TEST_F(EconomyTest, ABadInstalledUpdateIsStillRefusedWhole) {
     const std::string packaged = writeConfig(config, "packaged.json");
     rapidjson::Document update = shippedConfig();
     set(update, "/cfg_purchase/SpinWheel/probability/coin", "-1");
@@ -358,8 +341,7 @@ TEST_F(EconomyTest, ABadInstalledUpdateIsStillRefusedWhole)
 
 // A configuration small in size but nested a few hundred thousand levels deep is refused
 // with a line naming the file, and the game starts on the packaged one.
-TEST_F(EconomyTest, ADeeplyNestedConfigurationIsRefused)
-{
+TEST_F(EconomyTest, ADeeplyNestedConfigurationIsRefused) {
     const std::string deep = std::string(300000, '[') + std::string(300000, ']');
     const std::string packaged = writeConfig(config, "packaged.json");
     economytest::writeText(writable() + "purchase_default.plist", economytest::encodeData(deep));

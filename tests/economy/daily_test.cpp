@@ -18,13 +18,12 @@ struct Expect {
 };
 // The shipped cycle.
 const Expect kWeek[] = {
-    {1, "coins", "coins", 20}, {2, "props", "SHOVEL", 1}, {3, "coins", "coins", 30}, {4, "props", "STAR", 1},
-    {5, "coins", "coins", 50}, {6, "props", "BIRD", 1},   {7, "coins", "coins", 100}, {8, "coins", "coins", 20},
-    {9, "props", "SHOVEL", 1},
+    {1, "coins", "coins", 20},  {2, "props", "SHOVEL", 1}, {3, "coins", "coins", 30},
+    {4, "props", "STAR", 1},    {5, "coins", "coins", 50}, {6, "props", "BIRD", 1},
+    {7, "coins", "coins", 100}, {8, "coins", "coins", 20}, {9, "props", "SHOVEL", 1},
 };
 
-TEST_F(EconomyTest, TheRewardWalksTheCycleOneDayOfPlayAtATime)
-{
+TEST_F(EconomyTest, TheRewardWalksTheCycleOneDayOfPlayAtATime) {
     start();
     for (const Expect& e : kWeek) {
         EXPECT_EQ(purchaseAPI::getRewordDay(), e.dayIndex);
@@ -43,10 +42,8 @@ TEST_F(EconomyTest, TheRewardWalksTheCycleOneDayOfPlayAtATime)
         const int stockBefore = purchaseAPI::getPropsNub(e.kind);
         purchaseAPI::pullDownDailyRewordStuffs();
         EXPECT_TRUE(purchaseAPI::hasAlreadyGetDailyRewords());
-        if (std::string(e.type) == "coins")
-            EXPECT_EQ(purchaseAPI::getCoinsCounts("coins"), coinsBefore + e.count);
-        else
-            EXPECT_EQ(purchaseAPI::getPropsNub(e.kind), stockBefore + e.count);
+        if (std::string(e.type) == "coins") EXPECT_EQ(purchaseAPI::getCoinsCounts("coins"), coinsBefore + e.count);
+        else EXPECT_EQ(purchaseAPI::getPropsNub(e.kind), stockBefore + e.count);
 
         // Later the same day: the same day, taken.
         purchaseAPI::enterBackGround();
@@ -62,8 +59,7 @@ TEST_F(EconomyTest, TheRewardWalksTheCycleOneDayOfPlayAtATime)
     EXPECT_EQ(stored(kLoginDays), 10);
 }
 
-TEST_F(EconomyTest, DaysWithoutPlayDoNotCount)
-{
+TEST_F(EconomyTest, DaysWithoutPlayDoNotCount) {
     start();
     EXPECT_EQ(purchaseAPI::getRewordDay(), 1);
     purchaseAPI::enterBackGround();
@@ -74,10 +70,9 @@ TEST_F(EconomyTest, DaysWithoutPlayDoNotCount)
     EXPECT_EQ(purchaseAPI::getRewordDaysCycle(), 7);
 }
 
-TEST_F(EconomyTest, TheSameSecondCountsAsTakenWithNothingToPay)
-{
+TEST_F(EconomyTest, TheSameSecondCountsAsTakenWithNothingToPay) {
     store(kLoginDays, 3);
-    storeStampAt(2024, 3, 15, 12, 0, 0);  // now, to the second
+    storeStampAt(2024, 3, 15, 12, 0, 0);                      // now, to the second
     set(config, "/cfg_purchase/LifeSystem/active", "false");  // so nothing moves the stamp first
     start();
     EXPECT_EQ(purchaseAPI::getRewordDay(), 3);
@@ -89,8 +84,7 @@ TEST_F(EconomyTest, TheSameSecondCountsAsTakenWithNothingToPay)
     EXPECT_EQ(DailyRewordSystem::daily_count, 0);
 }
 
-TEST_F(EconomyTest, ImpossibleCyclesAreRefused)
-{
+TEST_F(EconomyTest, ImpossibleCyclesAreRefused) {
     purchase::DailyRewordData day{"coins", "coins", 5};
     EXPECT_FALSE(DailyRewordSystem::init({}, 0));
     EXPECT_TRUE(harness->logged("PURCHASE SYSTEM :: DailyRewordSystem init err, rewordDataArray size wrong"));
@@ -111,8 +105,7 @@ TEST_F(EconomyTest, ImpossibleCyclesAreRefused)
     EXPECT_EQ(count, 5);
 }
 
-TEST_F(EconomyTest, UnknownRewardTypesPayNothing)
-{
+TEST_F(EconomyTest, UnknownRewardTypesPayNothing) {
     start();
     const int coins = purchaseAPI::getCoinsCounts("coins");
     DailyRewordSystem::extraReword("gems", "coins", 50);

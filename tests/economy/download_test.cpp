@@ -14,8 +14,7 @@ namespace {
 
 class UpdateTest : public EconomyTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EconomyTest::SetUp();
         ASSERT_TRUE(server.start());
         purchase::DownloadLimits limits;
@@ -25,16 +24,14 @@ protected:
         set(config, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
         set(config, "/Version", "\"1.0\"");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         EconomyTest::TearDown();
         ConfigSystem::setDownloadLimits(purchase::DownloadLimits());
         server.stop();
     }
 
     // A served update: the configuration with its version and the two update members.
-    std::string update(const char* version, bool onlyPlist, int maxLives = 7)
-    {
+    std::string update(const char* version, bool onlyPlist, int maxLives = 7) {
         rapidjson::Document doc = shippedConfig();
         set(doc, "/Version", std::string("\"") + version + "\"");
         set(doc, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
@@ -44,21 +41,18 @@ protected:
         return economytest::encodeData(economytest::toJson(doc));
     }
 
-    bool exists(const std::string& name) const
-    {
+    bool exists(const std::string& name) const {
         struct stat st;
         return ::stat((writable() + name).c_str(), &st) == 0;
     }
 
     // The first start fetches; the second runs on whatever was installed.
-    void startAndFetch()
-    {
+    void startAndFetch() {
         start();
         ASSERT_TRUE(waitForDownloads()) << "the update worker never finished";
     }
 
-    void expectNothingInstalled()
-    {
+    void expectNothingInstalled() {
         EXPECT_FALSE(exists("purchase_default.plist"));
         EXPECT_FALSE(exists("purchase_default.png"));
         EXPECT_FALSE(exists("purchase_online.plist_tmp"));
@@ -71,8 +65,7 @@ protected:
     engine::testkit::HttpTestServer server;
 };
 
-TEST_F(UpdateTest, ANewerVersionIsInstalledAndUsedAtTheNextStart)
-{
+TEST_F(UpdateTest, ANewerVersionIsInstalledAndUsedAtTheNextStart) {
     server.setAnswer("/update.plist", HttpAnswer::text(200, update("1.5", false)));
     server.setAnswer("/update.png", HttpAnswer::text(200, "picture bytes"));
     startAndFetch();
@@ -94,8 +87,7 @@ TEST_F(UpdateTest, ANewerVersionIsInstalledAndUsedAtTheNextStart)
     EXPECT_TRUE(harness->logged("version 1.5 is not above 1.5"));
 }
 
-TEST_F(UpdateTest, APropertyListAloneReplacesTheInstalledOne)
-{
+TEST_F(UpdateTest, APropertyListAloneReplacesTheInstalledOne) {
     // An earlier update left both files; this one changes only the configuration.
     writeConfig(shippedConfig(), "purchase_default.plist");
     economytest::writeText(writable() + "purchase_default.png", "old picture");
@@ -112,8 +104,7 @@ TEST_F(UpdateTest, APropertyListAloneReplacesTheInstalledOne)
     EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 9);
 }
 
-TEST_F(UpdateTest, AnEqualVersionInstallsNothing)
-{
+TEST_F(UpdateTest, AnEqualVersionInstallsNothing) {
     server.setAnswer("/update.plist", HttpAnswer::text(200, update("1.0", false)));
     startAndFetch();
     EXPECT_TRUE(harness->logged("version 1 is not above 1, nothing installed"));
@@ -129,8 +120,7 @@ struct Refusal {
     bool transferFails;
 };
 
-TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
-{
+TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing) {
     rapidjson::Document missing = shippedConfig();
     set(missing, "/Version", "\"5\"");
     set(missing, "/PngURL", "\"" + server.url("/update.png") + "\"");
@@ -177,8 +167,7 @@ TEST_F(UpdateTest, FailedOrBadDownloadsInstallNothing)
 }
 
 // The download's own low-speed limit (1 byte a second) holds, not the HTTP client's default.
-TEST_F(UpdateTest, TheLowSpeedLimitIsTheDownloadsOwn)
-{
+TEST_F(UpdateTest, TheLowSpeedLimitIsTheDownloadsOwn) {
     HttpAnswer stall;
     stall.stall = true;
     HttpAnswer trickle = HttpAnswer::text(200, std::string(40, 'x'));
@@ -211,8 +200,7 @@ TEST_F(UpdateTest, TheLowSpeedLimitIsTheDownloadsOwn)
     }
 }
 
-TEST_F(UpdateTest, ProgressIsLoggedInPercent)
-{
+TEST_F(UpdateTest, ProgressIsLoggedInPercent) {
     HttpAnswer pieces = HttpAnswer::text(200, update("1.5", true));
     pieces.trickleBytes = pieces.body.size() / 4 + 1;
     pieces.trickleEveryMs = 30;
@@ -221,15 +209,13 @@ TEST_F(UpdateTest, ProgressIsLoggedInPercent)
     const std::string line = server.url("/update.plist") + " downloading... ";
     EXPECT_TRUE(harness->logged(line + "100%"));
     size_t parts = 0;
-    for (int percent = 1; percent < 100; ++percent)
-        parts += harness->countLogged(line + std::to_string(percent) + "%");
+    for (int percent = 1; percent < 100; ++percent) parts += harness->countLogged(line + std::to_string(percent) + "%");
     EXPECT_GE(parts, 1u) << "only the end was logged";
     EXPECT_TRUE(exists("purchase_default.plist"));
 }
 
 // A download cut short by the shutdown leaves no temporary file and counts as ended.
-TEST_F(UpdateTest, ShuttingDownMidDownloadLeavesNoFileBehind)
-{
+TEST_F(UpdateTest, ShuttingDownMidDownloadLeavesNoFileBehind) {
     HttpAnswer stall;
     stall.stall = true;
     server.setAnswer("/update.plist", stall);
@@ -246,8 +232,7 @@ TEST_F(UpdateTest, ShuttingDownMidDownloadLeavesNoFileBehind)
     EXPECT_FALSE(exists("purchase_default.plist"));
 }
 
-TEST_F(UpdateTest, ABadUpdateLeavesTheInstalledOneAlone)
-{
+TEST_F(UpdateTest, ABadUpdateLeavesTheInstalledOneAlone) {
     rapidjson::Document installed = shippedConfig();
     set(installed, "/PlistURL", "\"" + server.url("/update.plist") + "\"");
     set(installed, "/cfg_purchase/LifeSystem/defaultMaxLives", "8");
@@ -261,8 +246,7 @@ TEST_F(UpdateTest, ABadUpdateLeavesTheInstalledOneAlone)
     EXPECT_EQ(ConfigSystem::getInstance()->getDefaultMaxLivesSpace(), 8);
 }
 
-TEST_F(UpdateTest, AMissingCompanionFileInstallsNothing)
-{
+TEST_F(UpdateTest, AMissingCompanionFileInstallsNothing) {
     server.setAnswer("/update.plist", HttpAnswer::text(200, update("3", false)));
     server.setAnswer("/update.png", HttpAnswer::text(404, "no"));
     startAndFetch();
@@ -272,8 +256,7 @@ TEST_F(UpdateTest, AMissingCompanionFileInstallsNothing)
     expectNothingInstalled();
 }
 
-TEST_F(UpdateTest, FileTroubleEndsTheDownloadWithALogLine)
-{
+TEST_F(UpdateTest, FileTroubleEndsTheDownloadWithALogLine) {
     server.setAnswer("/update.plist", HttpAnswer::text(200, update("6", true)));
     // The temporary file cannot be opened: a folder stands in its place.
     ASSERT_EQ(::mkdir((writable() + "purchase_online.plist_tmp").c_str(), 0700), 0);
@@ -296,8 +279,7 @@ TEST_F(UpdateTest, FileTroubleEndsTheDownloadWithALogLine)
     expectNothingInstalled();
 }
 
-TEST_F(UpdateTest, OnlyHttpAddressesAreFetched)
-{
+TEST_F(UpdateTest, OnlyHttpAddressesAreFetched) {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x"}) {
         purchase::resetEconomyState();
         set(config, "/PlistURL", std::string("\"") + url + "\"");
@@ -309,8 +291,7 @@ TEST_F(UpdateTest, OnlyHttpAddressesAreFetched)
     expectNothingInstalled();
 }
 
-TEST_F(UpdateTest, AResultForAnEarlierConfigurationIsIgnored)
-{
+TEST_F(UpdateTest, AResultForAnEarlierConfigurationIsIgnored) {
     HttpAnswer slow = HttpAnswer::text(200, update("4", true));
     slow.delayMs = 200;
     server.setAnswer("/update.plist", slow);

@@ -21,8 +21,7 @@ protected:
     LifeSystem* life() { return LifeSystem::getInstance(); }
 };
 
-TEST_F(LivesTest, ANewPlayerHasFullLivesAndNoTimer)
-{
+TEST_F(LivesTest, ANewPlayerHasFullLivesAndNoTimer) {
     start();
     ASSERT_NE(life(), nullptr);
     EXPECT_EQ(purchaseAPI::getCurLives(), 5);
@@ -35,8 +34,7 @@ TEST_F(LivesTest, ANewPlayerHasFullLivesAndNoTimer)
     EXPECT_EQ(LifeSystem::getSdKeyByIndex(6), nullptr);
 }
 
-TEST_F(LivesTest, TheTickRefillsOneLifeAfterItsTime)
-{
+TEST_F(LivesTest, TheTickRefillsOneLifeAfterItsTime) {
     store(kLives, 3);
     store(kCounterOne, 1700);
     start();
@@ -59,11 +57,9 @@ TEST_F(LivesTest, TheTickRefillsOneLifeAfterItsTime)
     EXPECT_EQ(life()->getCounterForOneLife(), 0);
 }
 
-TEST_F(LivesTest, SpendingStopsAtZero)
-{
+TEST_F(LivesTest, SpendingStopsAtZero) {
     start();
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(purchaseAPI::costOneLife());
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(purchaseAPI::costOneLife());
     EXPECT_EQ(purchaseAPI::getCurLives(), 0);
     EXPECT_FALSE(purchaseAPI::costOneLife());
     EXPECT_EQ(purchaseAPI::getCurLives(), 0);
@@ -81,8 +77,7 @@ struct CatchUp {
     int expectLives, expectCounter;  // after it
 };
 
-TEST_F(LivesTest, TheCatchUpCountsTheTimeAway)
-{
+TEST_F(LivesTest, TheCatchUpCountsTheTimeAway) {
     const CatchUp cases[] = {
         {"2 h 10 min, lives fill", 3, 15, 10, 0, 0, 3, 15, 12, 10, 0, 1, 100, 5, 0},
         {"2 h 10 min from none", 3, 15, 10, 0, 0, 3, 15, 12, 10, 0, 0, 100, 4, 700},
@@ -105,8 +100,7 @@ TEST_F(LivesTest, TheCatchUpCountsTheTimeAway)
     }
 }
 
-TEST_F(LivesTest, ANewYearFillsTheLives)
-{
+TEST_F(LivesTest, ANewYearFillsTheLives) {
     store(kLives, 1);
     storeStampAt(2023, 12, 31, 23, 59, 0);
     setNow(2024, 1, 1, 0, 0, 30);
@@ -114,8 +108,7 @@ TEST_F(LivesTest, ANewYearFillsTheLives)
     EXPECT_EQ(purchaseAPI::getCurLives(), 5);
 }
 
-TEST_F(LivesTest, AClockSetBackInEveryFieldRestampsAndChangesNothing)
-{
+TEST_F(LivesTest, AClockSetBackInEveryFieldRestampsAndChangesNothing) {
     store(kLives, 2);
     store(kCounterOne, 300);
     storeStampAt(2024, 3, 20, 18, 40, 50);
@@ -127,8 +120,7 @@ TEST_F(LivesTest, AClockSetBackInEveryFieldRestampsAndChangesNothing)
     EXPECT_EQ(stored("PURCHASE_SD_KEY_LATEST_LOGIN_HOUR"), 12);
 }
 
-TEST_F(LivesTest, AnUnlimitedPeriodEndsByTickWithARefill)
-{
+TEST_F(LivesTest, AnUnlimitedPeriodEndsByTickWithARefill) {
     store(kLives, 1);
     store(kUnlimited, 1);
     store(kLength, 3600);
@@ -149,8 +141,7 @@ TEST_F(LivesTest, AnUnlimitedPeriodEndsByTickWithARefill)
     EXPECT_EQ(stored(kUnlimited), 0);
 }
 
-TEST_F(LivesTest, AnUnlimitedPeriodEndsByCatchUpWithoutARefill)
-{
+TEST_F(LivesTest, AnUnlimitedPeriodEndsByCatchUpWithoutARefill) {
     store(kLives, 1);
     store(kUnlimited, 1);
     store(kLength, 3600);
@@ -176,8 +167,7 @@ TEST_F(LivesTest, AnUnlimitedPeriodEndsByCatchUpWithoutARefill)
     EXPECT_EQ(life()->getCounterForUnlimitedTime(), 0);
 }
 
-TEST_F(LivesTest, CountersPastTheirMarkStillEnd)
-{
+TEST_F(LivesTest, CountersPastTheirMarkStillEnd) {
     // A period shorter than what was already counted (say, shortened by an update).
     store(kLives, 2);
     store(kUnlimited, 1);
@@ -198,8 +188,7 @@ TEST_F(LivesTest, CountersPastTheirMarkStillEnd)
     EXPECT_EQ(life()->getCounterForOneLife(), 0);
 }
 
-TEST_F(LivesTest, BoughtPeriodsAndMaximumsThroughProps)
-{
+TEST_F(LivesTest, BoughtPeriodsAndMaximumsThroughProps) {
     start();
     EXPECT_TRUE(purchaseAPI::costOneLife());
     purchaseAPI::rewardProps("UNLIMITED_LIFE", 1);
@@ -224,8 +213,7 @@ TEST_F(LivesTest, BoughtPeriodsAndMaximumsThroughProps)
     EXPECT_EQ(life()->getCurUnlimitedTime(), 3600) << "lengths below a second are ignored";
 }
 
-TEST_F(LivesTest, BackgroundAndForegroundCatchUp)
-{
+TEST_F(LivesTest, BackgroundAndForegroundCatchUp) {
     store(kLives, 1);
     start();
     tick(600);
@@ -251,8 +239,7 @@ TEST_F(LivesTest, BackgroundAndForegroundCatchUp)
     EXPECT_EQ(purchaseAPI::getCurLives(), 2);
 }
 
-TEST_F(LivesTest, AForegroundWithoutABackgroundKeepsOneSystem)
-{
+TEST_F(LivesTest, AForegroundWithoutABackgroundKeepsOneSystem) {
     store(kLives, 1);
     start();
     LifeSystem* first = life();
@@ -267,8 +254,7 @@ TEST_F(LivesTest, AForegroundWithoutABackgroundKeepsOneSystem)
     EXPECT_EQ(m * 60 + s, 1800);
 }
 
-TEST_F(LivesTest, InactiveLivesAreReportedAndGoOn)
-{
+TEST_F(LivesTest, InactiveLivesAreReportedAndGoOn) {
     set(config, "/cfg_purchase/LifeSystem/active", "false");
     start();
     EXPECT_EQ(life(), nullptr);
@@ -283,8 +269,7 @@ TEST_F(LivesTest, InactiveLivesAreReportedAndGoOn)
     EXPECT_NE(life(), nullptr);
 }
 
-TEST_F(LivesTest, StopAndExitStoreTheCountersAndTheStamp)
-{
+TEST_F(LivesTest, StopAndExitStoreTheCountersAndTheStamp) {
     store(kLives, 2);
     start();
     tick(42);

@@ -19,8 +19,7 @@ const char kCoins[] = "PURCHASE_SD_KEY_VIRTUAL_COIN_SYS_coins_COIN_COUNT";
 
 class PropsTest : public EconomyTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EconomyTest::SetUp();
         // A booster with a price text of 20 and packs of 3.
         set(config, "/cfg_purchase/PropSystem/AllProps/BEE/price", "\"20\"");
@@ -33,8 +32,7 @@ protected:
     int coins() { return purchaseAPI::getCoinsCounts("coins"); }
 };
 
-TEST_F(PropsTest, UsingFromStock)
-{
+TEST_F(PropsTest, UsingFromStock) {
     start();
     EXPECT_EQ(purchaseAPI::getPropsNub("SHOVEL"), 3);
     EXPECT_TRUE(purchaseAPI::useProps("SHOVEL"));
@@ -56,13 +54,10 @@ struct BuyCase {
     int stockAfter;
 };
 
-TEST_F(PropsTest, BuyingAPackWhenTheStockIsEmpty)
-{
+TEST_F(PropsTest, BuyingAPackWhenTheStockIsEmpty) {
     const BuyCase cases[] = {
-        {"BEE", 25, true, 5, 2},
-        {"BEE", 20, true, 0, 2},
-        {"BEE", 19, false, 19, 0},
-        {"BUTTERFLY", 19, true, 0, 2},  // a price of 19.9 costs 19
+        {"BEE", 25, true, 5, 2},         {"BEE", 20, true, 0, 2},
+        {"BEE", 19, false, 19, 0},       {"BUTTERFLY", 19, true, 0, 2},  // a price of 19.9 costs 19
         {"BUTTERFLY", 18, false, 18, 0},
     };
     start();
@@ -89,11 +84,9 @@ TEST_F(PropsTest, BuyingAPackWhenTheStockIsEmpty)
     EXPECT_EQ(coins(), 20);
 }
 
-TEST_F(PropsTest, LifeAndImmediatePropsHaveNoStock)
-{
+TEST_F(PropsTest, LifeAndImmediatePropsHaveNoStock) {
     start();
-    for (int i = 0; i < 4; ++i)
-        purchaseAPI::costOneLife();
+    for (int i = 0; i < 4; ++i) purchaseAPI::costOneLife();
     setCoins(100);
     EXPECT_FALSE(purchaseAPI::useProps("FULL_LIFE"));
     EXPECT_TRUE(purchaseAPI::usePropsWithPurchase("FULL_LIFE"));
@@ -122,8 +115,7 @@ TEST_F(PropsTest, LifeAndImmediatePropsHaveNoStock)
     EXPECT_EQ(purchaseAPI::getCurLives(), 12);
 }
 
-TEST_F(PropsTest, LifePropsWithoutALivesSystemGoToTheStore)
-{
+TEST_F(PropsTest, LifePropsWithoutALivesSystemGoToTheStore) {
     start();
     purchaseAPI::costOneLife();
     purchaseAPI::enterBackGround();
@@ -136,8 +128,7 @@ TEST_F(PropsTest, LifePropsWithoutALivesSystemGoToTheStore)
     EXPECT_EQ(purchase::LifeSystem::getInstance()->getCurUnlimitedTime(), 3600);
 }
 
-TEST_F(PropsTest, UnknownPropNamesAreLoggedAndChangeNothing)
-{
+TEST_F(PropsTest, UnknownPropNamesAreLoggedAndChangeNothing) {
     start();
     setCoins(500);
     EXPECT_EQ(purchaseAPI::getPropsNub("NOPE"), 0);
@@ -152,12 +143,11 @@ TEST_F(PropsTest, UnknownPropNamesAreLoggedAndChangeNothing)
     EXPECT_TRUE(harness->logged("Purchase System >> unknown prop NOPE"));
 }
 
-TEST_F(PropsTest, CoinsAreFlooredAtZeroAndRefusedWhenShort)
-{
+TEST_F(PropsTest, CoinsAreFlooredAtZeroAndRefusedWhenShort) {
     start();
     struct Case {
         int balance;
-        int spend;       // through the facade: credits -n, floored
+        int spend;  // through the facade: credits -n, floored
         int after;
     };
     for (const Case& c : {Case{15, 20, 0}, Case{25, 20, 5}, Case{0, 0, 0}}) {
@@ -185,8 +175,7 @@ TEST_F(PropsTest, CoinsAreFlooredAtZeroAndRefusedWhenShort)
     EXPECT_EQ(purchaseAPI::getCoinsCounts("gems"), 7);
 }
 
-TEST_F(PropsTest, ANewPlayersBalanceIsWrittenOnce)
-{
+TEST_F(PropsTest, ANewPlayersBalanceIsWrittenOnce) {
     start();
     EXPECT_EQ(stored(kCoins), 100);
     EXPECT_TRUE(harness->logged("coin kinds ----- 1"));
@@ -195,8 +184,7 @@ TEST_F(PropsTest, ANewPlayersBalanceIsWrittenOnce)
     EXPECT_EQ(coins(), 60);
 }
 
-TEST_F(PropsTest, HostCreditsFromAnotherThreadLandOnTheMainThread)
-{
+TEST_F(PropsTest, HostCreditsFromAnotherThreadLandOnTheMainThread) {
     start();
     setCoins(10);
     std::thread host([]() { purchaseAPI::rewardCoins("coins", 25); });
@@ -206,8 +194,7 @@ TEST_F(PropsTest, HostCreditsFromAnotherThreadLandOnTheMainThread)
     EXPECT_EQ(coins(), 35);
 }
 
-TEST_F(PropsTest, PurchaseKeysCreditTheirCoins)
-{
+TEST_F(PropsTest, PurchaseKeysCreditTheirCoins) {
     start();
     setCoins(0);
     VirtualCoinSystem::_purchaseKeyToVirtualCoinsArray.push_back(
@@ -228,8 +215,7 @@ TEST_F(PropsTest, PurchaseKeysCreditTheirCoins)
     EXPECT_EQ(purchaseAPI::coinsShopCreat("coins"), nullptr);
 }
 
-TEST_F(PropsTest, OnlineTimeCountsForegroundSecondsOnly)
-{
+TEST_F(PropsTest, OnlineTimeCountsForegroundSecondsOnly) {
     start();
     tick(125);
     int m = 0, s = 0;

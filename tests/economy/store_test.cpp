@@ -18,17 +18,10 @@ struct KeyCase {
     std::string key;
 };
 
-TEST(EconomyStoreKey, NamesBecomeHexadecimalKeys)
-{
+TEST(EconomyStoreKey, NamesBecomeHexadecimalKeys) {
     const KeyCase cases[] = {
-        {"coins", "a636f696e73"},
-        {"\t", "a9"},
-        {"A", "a41"},
-        {"\n", "aa"},
-        {"\xE9", "affffffe9"},
-        {"\x80z", "affffff807a"},
-        {"\xFF", "affffffff"},
-        {"", "a"},
+        {"coins", "a636f696e73"}, {"\t", "a9"},          {"A", "a41"}, {"\n", "aa"}, {"\xE9", "affffffe9"},
+        {"\x80z", "affffff807a"}, {"\xFF", "affffffff"}, {"", "a"},
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(StageFileUtils::ecryptKey(c.name.c_str()), c.key) << "name of " << c.name.size() << " bytes";
@@ -38,8 +31,7 @@ TEST(EconomyStoreKey, NamesBecomeHexadecimalKeys)
     EXPECT_EQ(lives.rfind("a505552", 0), 0u);
 }
 
-TEST_F(EconomyTest, LongNamesShareTheEmptyKey)
-{
+TEST_F(EconomyTest, LongNamesShareTheEmptyKey) {
     const std::string hundred(100, 'x');
     EXPECT_EQ(StageFileUtils::ecryptKey(hundred.c_str()).size(), 201u);
     EXPECT_FALSE(harness->logged("sd key too long"));
@@ -54,37 +46,38 @@ TEST_F(EconomyTest, LongNamesShareTheEmptyKey)
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD(other.c_str(), 0), 42);
 }
 
-TEST(EconomyStoreValue, IntegersAreStoredAsBase64OfTheirDecimalText)
-{
+TEST(EconomyStoreValue, IntegersAreStoredAsBase64OfTheirDecimalText) {
     const std::pair<int, const char*> cases[] = {
-        {5, "NQ=="}, {12, "MTI="}, {-1, "LTE="}, {100, "MTAw"}, {7, "Nw=="}, {0, "MA=="},
-        {INT_MAX, "MjE0NzQ4MzY0Nw=="}, {INT_MIN, "LTIxNDc0ODM2NDg="},
+        {5, "NQ=="},
+        {12, "MTI="},
+        {-1, "LTE="},
+        {100, "MTAw"},
+        {7, "Nw=="},
+        {0, "MA=="},
+        {INT_MAX, "MjE0NzQ4MzY0Nw=="},
+        {INT_MIN, "LTIxNDc0ODM2NDg="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StageFileUtils::encodeInteger(c.first), c.second);
         EXPECT_EQ(StageFileUtils::decodeInteger(c.second), c.first) << c.second;
     }
     // Not a number, or a number that does not fit: atoi's reading, clamped.
-    EXPECT_EQ(StageFileUtils::decodeInteger("YWJj"), 0);             // "abc"
-    EXPECT_EQ(StageFileUtils::decodeInteger("MTJhYg=="), 12);        // "12ab"
+    EXPECT_EQ(StageFileUtils::decodeInteger("YWJj"), 0);                    // "abc"
+    EXPECT_EQ(StageFileUtils::decodeInteger("MTJhYg=="), 12);               // "12ab"
     EXPECT_EQ(StageFileUtils::decodeInteger("OTk5OTk5OTk5OTk5"), INT_MAX);  // "999999999999"
 }
 
-TEST(EconomyBase64, DecodingStopsAtPaddingAndForeignBytes)
-{
+TEST(EconomyBase64, DecodingStopsAtPaddingAndForeignBytes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"TWE=", "Ma"},      {"TWFu!xyz", "Man"}, {"T", ""},       {"", ""},
-        {"TQ==", "M"},       {"TWFuTWE", "ManMa"}, {"TWFu=TWFu", "Man"}, {"TW\nFu", "M"},
+        {"TWE=", "Ma"},       {"TWFu!xyz", "Man"},  {"T", ""},       {"", ""}, {"TQ==", "M"},
+        {"TWFuTWE", "ManMa"}, {"TWFu=TWFu", "Man"}, {"TW\nFu", "M"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(purchase::BaseData::parseData(c.first), c.second) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(purchase::BaseData::parseData(c.first), c.second) << c.first;
 }
 
-TEST(EconomyBase64, EveryByteAndLengthRoundTrips)
-{
+TEST(EconomyBase64, EveryByteAndLengthRoundTrips) {
     std::string all;
-    for (int b = 0; b < 256; ++b)
-        all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     for (size_t len = 0; len <= all.size(); len += (len < 8 ? 1 : 37)) {
         const std::string part = all.substr(all.size() - len);
         const std::string text = purchase::BaseData::saveData(part.data(), static_cast<unsigned>(part.size()));
@@ -95,8 +88,7 @@ TEST(EconomyBase64, EveryByteAndLengthRoundTrips)
     EXPECT_EQ(purchase::BaseData::saveData("\xfb\xff", 2), "+/8=");
 }
 
-TEST_F(EconomyTest, StoreReadsDefaultsAndWrittenValues)
-{
+TEST_F(EconomyTest, StoreReadsDefaultsAndWrittenValues) {
     for (int fallback : {0, -1, 5, INT_MIN, INT_MAX})
         EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("never stored", fallback), fallback);
 
@@ -113,8 +105,7 @@ TEST_F(EconomyTest, StoreReadsDefaultsAndWrittenValues)
     EXPECT_EQ(StageFileUtils::getStringDataFromSD("absent", "x"), "x");
 }
 
-TEST_F(EconomyTest, StampReadsNowWhenNeverStored)
-{
+TEST_F(EconomyTest, StampReadsNowWhenNeverStored) {
     setNow(2024, 3, 15, 12, 30, 45);
     const struct tm stamp = *purchase::Date::get_last_login_date();
     const struct tm nowTm = engine::localTimeNow();
@@ -149,8 +140,7 @@ struct CompareCase {
     bool date, month, dayOrClock, clock;
 };
 
-struct tm toTm(const Fields& f)
-{
+struct tm toTm(const Fields& f) {
     struct tm t {};
     t.tm_year = f.year;
     t.tm_mon = f.mon;
@@ -161,8 +151,7 @@ struct tm toTm(const Fields& f)
     return t;
 }
 
-TEST(EconomyDate, StampsAreComparedFieldByField)
-{
+TEST(EconomyDate, StampsAreComparedFieldByField) {
     const CompareCase cases[] = {
         // same second: nothing behind
         {{124, 2, 15, 12, 0, 0}, {124, 2, 15, 12, 0, 0}, false, false, false, false},
@@ -186,8 +175,7 @@ TEST(EconomyDate, StampsAreComparedFieldByField)
     }
 }
 
-TEST_F(EconomyTest, WholeFilesInTheWritableFolder)
-{
+TEST_F(EconomyTest, WholeFilesInTheWritableFolder) {
     purchase::TDInvFileUtils::saveFile("some \x01 bytes", "inv.txt");
     EXPECT_EQ(purchase::TDInvFileUtils::getFileByName("inv.txt"), "some \x01 bytes");
     EXPECT_TRUE(harness->logged("count the file content len = 12"));
@@ -199,8 +187,7 @@ TEST_F(EconomyTest, WholeFilesInTheWritableFolder)
 
 // The economy's whole-file reader and the game's share one reading: the game's ends at a zero
 // byte, and neither takes a folder for a file (its length reads as huge).
-TEST_F(EconomyTest, BothWholeFileReadersReadAlike)
-{
+TEST_F(EconomyTest, BothWholeFileReadersReadAlike) {
     economytest::writeText(writable() + "zero.bin", std::string("ab\0cd", 5));
     economytest::writeText(writable() + "empty.txt", "");
     ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(writable() + "folder"));

@@ -12,37 +12,39 @@ using economytest::EconomyTest;
 namespace {
 
 // A 4 x 4 red picture.
-const unsigned char kPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa9, 0xf1, 0x9e, 0x7e, 0x00, 0x00, 0x00, 0x12, 0x49,
-    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0x90, 0x2e, 0x00, 0x00, 0x3c, 0x40,
-    0x1f, 0xe1, 0xe0, 0x81, 0x77, 0xb4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+                              0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa9,
+                              0xf1, 0x9e, 0x7e, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+                              0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0x90, 0x2e, 0x00, 0x00, 0x3c, 0x40, 0x1f, 0xe1, 0xe0,
+                              0x81, 0x77, 0xb4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-const std::vector<std::string> kSectors = {"empty", "SHOVEL", "NEST", "SCISSOR", "STAR", "KETTLE", "ADD_TWO_MOVE", "coin"};
+const std::vector<std::string> kSectors = {"empty", "SHOVEL", "NEST",         "SCISSOR",
+                                           "STAR",  "KETTLE", "ADD_TWO_MOVE", "coin"};
 
 class WheelTest : public EconomyTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EconomyTest::SetUp();
         picture = writable() + "corona_items.png";
         economytest::writeText(picture, std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
     }
 
-    engine::RefPtr<SpinWheel> makeWheel(const std::vector<std::string>& names = kSectors)
-    {
+    engine::RefPtr<SpinWheel> makeWheel(const std::vector<std::string>& names = kSectors) {
         return engine::RefPtr<SpinWheel>(SpinWheel::create(picture, names));
     }
 
     // Steps frames until the result arrives; the number of frames it took, or -1.
-    int spinToEnd(SpinWheel* wheel, std::string& won, int limit = 2000)
-    {
+    int spinToEnd(SpinWheel* wheel, std::string& won, int limit = 2000) {
         bool done = false;
-        wheel->startSpin([&](std::string name) { won = name; done = true; }, true);
+        wheel->startSpin(
+            [&](std::string name) {
+                won = name;
+                done = true;
+            },
+            true);
         for (int frame = 1; frame <= limit; ++frame) {
             harness->step();
-            if (done)
-                return frame;
+            if (done) return frame;
         }
         return -1;
     }
@@ -50,19 +52,16 @@ protected:
     std::string picture;
 };
 
-int sectorOfDraw(const std::vector<int>& percentages, long r, int n)
-{
+int sectorOfDraw(const std::vector<int>& percentages, long r, int n) {
     int sum = 0;
     for (size_t k = 0; k < percentages.size(); ++k) {
         sum += percentages[k];
-        if (sum > r)
-            return static_cast<int>(k) % n;
+        if (sum > r) return static_cast<int>(k) % n;
     }
     return static_cast<int>(percentages.size()) % n;
 }
 
-TEST_F(WheelTest, WeightedPicksFollowTheRunningSums)
-{
+TEST_F(WheelTest, WeightedPicksFollowTheRunningSums) {
     const std::vector<std::vector<int>> tables = {
         {10, 20, 30, 40, 0, 0, 0, 0},
         {0, 50, 0, 50, 0, 0, 0, 0},
@@ -92,13 +91,17 @@ TEST_F(WheelTest, WeightedPicksFollowTheRunningSums)
     }
 }
 
-TEST_F(WheelTest, ASpinTakes360FramesAndAnEightTenthsBounce)
-{
+TEST_F(WheelTest, ASpinTakes360FramesAndAnEightTenthsBounce) {
     auto wheel = makeWheel();
     wheel->setProbFromAnchorage({0, 0, 0, 100});
     std::string won;
     bool done = false;
-    wheel->startSpin([&](std::string name) { won = name; done = true; }, true);
+    wheel->startSpin(
+        [&](std::string name) {
+            won = name;
+            done = true;
+        },
+        true);
     EXPECT_FLOAT_EQ(wheel->getTargetAngle(), 3735.0f);
     harness->step(359);
     EXPECT_TRUE(wheel->isSpinning());
@@ -128,12 +131,16 @@ TEST_F(WheelTest, ASpinTakes360FramesAndAnEightTenthsBounce)
     EXPECT_FLOAT_EQ(wheel->getRestAngle(), 45.0f);
 }
 
-TEST_F(WheelTest, ASpinIsAFixedNumberOfFramesAtAnyFrameRate)
-{
+TEST_F(WheelTest, ASpinIsAFixedNumberOfFramesAtAnyFrameRate) {
     auto wheel = makeWheel();
     std::string won;
     bool done = false;
-    wheel->startSpin([&](std::string name) { won = name; done = true; }, true);
+    wheel->startSpin(
+        [&](std::string name) {
+            won = name;
+            done = true;
+        },
+        true);
     harness->step(359, 1.0f / 30);
     EXPECT_TRUE(wheel->isSpinning());
     harness->step(1, 1.0f / 30);
@@ -143,8 +150,7 @@ TEST_F(WheelTest, ASpinIsAFixedNumberOfFramesAtAnyFrameRate)
     EXPECT_TRUE(done) << "the bounce is timed: 0.8 s is 24 frames at 30 a second";
 }
 
-TEST_F(WheelTest, EvenSpinsWithoutPercentages)
-{
+TEST_F(WheelTest, EvenSpinsWithoutPercentages) {
     std::set<int> seen;
     for (long seed = 0; seed < 200; ++seed) {
         auto wheel = makeWheel();
@@ -158,15 +164,16 @@ TEST_F(WheelTest, EvenSpinsWithoutPercentages)
     EXPECT_EQ(seen.size(), 8u) << "every sector can win";
 }
 
-TEST_F(WheelTest, StartsDuringASpinAreIgnoredAndTheCallbackMayStartTheNext)
-{
+TEST_F(WheelTest, StartsDuringASpinAreIgnoredAndTheCallbackMayStartTheNext) {
     auto wheel = makeWheel();
     wheel->setProbFromAnchorage({0, 0, 100});
     int first = 0, second = 0, third = 0;
-    wheel->startSpin([&](std::string) {
-        ++first;
-        wheel->startSpin([&](std::string) { ++third; }, true);
-    }, true);
+    wheel->startSpin(
+        [&](std::string) {
+            ++first;
+            wheel->startSpin([&](std::string) { ++third; }, true);
+        },
+        true);
     harness->step(370);  // in the bounce
     wheel->startSpin([&](std::string) { ++second; }, true);
     harness->step(60);
@@ -178,8 +185,7 @@ TEST_F(WheelTest, StartsDuringASpinAreIgnoredAndTheCallbackMayStartTheNext)
     EXPECT_FLOAT_EQ(wheel->getRestAngle(), 90.0f) << "sector 2 again";
 }
 
-TEST_F(WheelTest, TheInstanceNeverOutlivesItsWheel)
-{
+TEST_F(WheelTest, TheInstanceNeverOutlivesItsWheel) {
     start();
     SpinWheel* kept = nullptr;
     {
@@ -200,8 +206,7 @@ TEST_F(WheelTest, TheInstanceNeverOutlivesItsWheel)
     EXPECT_TRUE(harness->logged("no lucky wheel for startSpin"));
 }
 
-TEST_F(WheelTest, AWheelWithoutSectorsDoesNotSpin)
-{
+TEST_F(WheelTest, AWheelWithoutSectorsDoesNotSpin) {
     auto wheel = makeWheel({});
     ASSERT_TRUE(wheel);
     bool called = false;
@@ -211,8 +216,7 @@ TEST_F(WheelTest, AWheelWithoutSectorsDoesNotSpin)
     EXPECT_FALSE(called);
 }
 
-TEST_F(WheelTest, TheFacadeGivesTheConfiguredOddsAndEndsTheFreeSpin)
-{
+TEST_F(WheelTest, TheFacadeGivesTheConfiguredOddsAndEndsTheFreeSpin) {
     set(config, "/cfg_purchase/SpinWheel/probability", R"({"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":100})");
     storeStampAt(2024, 3, 14, 9, 0, 0);
     set(config, "/cfg_purchase/LifeSystem/active", "false");

@@ -25,7 +25,8 @@ struct MoveCase {
 };
 
 TEST_F(ActionsTest, MoveByValuesAtSteppedTimes) {
-    const MoveCase cases[] = {{"start", 0, 0}, {"quarter", 15, 25}, {"half", 30, 50}, {"end", 60, 100}, {"after", 90, 100}};
+    const MoveCase cases[] = {
+        {"start", 0, 0}, {"quarter", 15, 25}, {"half", 30, 50}, {"end", 60, 100}, {"after", 90, 100}};
     for (const MoveCase& c : cases) {
         RefPtr<Node> n(Node::create());
         n->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
@@ -67,7 +68,8 @@ TEST_F(ActionsTest, OneLargeStepRunsEveryCallbackInOrder) {
     std::vector<int> order;
     auto mark = [&](int i) { return CallFunc::create([&order, i] { order.push_back(i); }); };
     Sequence* inner = Sequence::create(DelayTime::create(0.2f), mark(2), DelayTime::create(0.2f), mark(3));
-    node->runAction(Sequence::create(mark(1), inner, Repeat::create(Sequence::create(DelayTime::create(0.1f), mark(4)), 3),
+    node->runAction(Sequence::create(mark(1), inner,
+                                     Repeat::create(Sequence::create(DelayTime::create(0.1f), mark(4)), 3),
                                      MoveTo::create(0.3f, Vec2(5, 5)), mark(5)));
     h.step(1, 10.0f);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 4, 4, 5}));
@@ -108,7 +110,8 @@ TEST_F(ActionsTest, RepeatForeverKeepsTimeAcrossRounds) {
 
 TEST_F(ActionsTest, RepeatForeverOfACallbackSequenceFiresOncePerRound) {
     int fired = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++fired; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++fired; }))));
     h.advance(2.0f);
     EXPECT_EQ(fired, 4);
 }
@@ -121,9 +124,9 @@ struct EaseCase {
 
 TEST_F(ActionsTest, EasingShapesTime) {
     const EaseCase cases[] = {
-        {"in", 0.5f, 25.f},        // 0.5^2
-        {"out", 0.25f, 50.f},      // 0.25^(1/2)
-        {"inout-a", 0.25f, 12.5f}, // 0.5 * (0.5)^2
+        {"in", 0.5f, 25.f},         // 0.5^2
+        {"out", 0.25f, 50.f},       // 0.25^(1/2)
+        {"inout-a", 0.25f, 12.5f},  // 0.5 * (0.5)^2
         {"inout-b", 0.75f, 87.5f},
     };
     for (const EaseCase& c : cases) {
@@ -178,8 +181,8 @@ TEST_F(ActionsTest, RunningCountTagsAndStopping) {
 
 TEST_F(ActionsTest, ACallbackMayStopItsOwnNodesActions) {
     int after = 0;
-    node->runAction(Sequence::create(CallFunc::create([&] { node->stopAllActions(); }),
-                                     CallFunc::create([&] { ++after; })));
+    node->runAction(
+        Sequence::create(CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })));
     node->runAction(MoveBy::create(1, Vec2(10, 0)));
     h.step(3);
     EXPECT_EQ(after, 0);
@@ -192,7 +195,8 @@ TEST_F(ActionsTest, RemoveSelfInASequenceCleansTheNodeUp) {
     parent->addChild(child);
     parent->onEnter();  // run the tree as if on screen
     int late = 0;
-    child->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++late; })));
+    child->runAction(
+        Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++late; })));
     child->schedule([&](float) { ++late; }, 0.5f, "late");
     h.advance(1.0f);
     EXPECT_EQ(parent->getChildrenCount(), 0);

@@ -92,8 +92,8 @@ TEST_F(DirectorTest, ReplaceThroughAFadeReleasesTheOldSceneAfterIt) {
     EXPECT_TRUE(oldGone);
     EXPECT_FALSE(d->getEventDispatcher()->isBlocked());
     EXPECT_EQ(d->getSceneCount(), 1u);
-    EXPECT_EQ(log, (std::vector<std::string>{"old.enter", "old.ready", "new.enter", "old.exit", "new.ready",
-                                             "old.cleanup"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"old.enter", "old.ready", "new.enter", "old.exit", "new.ready", "old.cleanup"}));
 }
 
 TEST_F(DirectorTest, AZeroSecondFadeAlsoCompletes) {

@@ -35,8 +35,8 @@ TEST_F(FilesTest, BareNamesAreLookedUpInTheResolutionFoldersInOrder) {
     files->setSearchResolutionsOrder({"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"});
     EXPECT_EQ(files->getStringFromFile("both.jpg"), "from bg");
     EXPECT_EQ(files->fullPathForFilename("only.csb"), root + "scenes/only.csb");
-    EXPECT_EQ(files->getStringFromFile("top.txt"), "top");              // the search path itself comes last
-    EXPECT_EQ(files->getStringFromFile("map/level1.tmx"), "map");       // a relative path works too
+    EXPECT_EQ(files->getStringFromFile("top.txt"), "top");         // the search path itself comes last
+    EXPECT_EQ(files->getStringFromFile("map/level1.tmx"), "map");  // a relative path works too
     EXPECT_EQ(files->fullPathForFilename("missing.png"), "");
     EXPECT_FALSE(files->isFileExist("missing.png"));
     EXPECT_TRUE(files->isFileExist("both.jpg"));
@@ -166,8 +166,8 @@ TEST_F(FilesTest, BadPropertyListsLogTheFileAndGiveNothing) {
 
 TEST_F(FilesTest, StoredSettingsSurviveAReopen) {
     UserDefault* store = UserDefault::getInstance();
-    const std::vector<std::string> keys = {"SD_CURR_LEVEL_1.0", "with space", "50%off", "ключ", "a<b>&\"c'", "",
-                                           "tab\there", "line\nbreak"};
+    const std::vector<std::string> keys = {"SD_CURR_LEVEL_1.0", "with space", "50%off",    "ключ",
+                                           "a<b>&\"c'",         "",           "tab\there", "line\nbreak"};
     for (size_t i = 0; i < keys.size(); ++i) store->setIntegerForKey(keys[i].c_str(), static_cast<int>(i) * 7 - 3);
     store->setStringForKey("text", "  spaced <x> & 100% \x01\r\n ünï ");
     store->setBoolForKey("flag", true);

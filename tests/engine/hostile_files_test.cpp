@@ -124,8 +124,8 @@ TEST_F(HostileFilesTest, PicturesAreCheckedBeforeTheyAreAllocated) {
             }
         }
         EXPECT_FALSE(img.decode(big.data(), big.size(), error)) << side;
-        EXPECT_EQ(error, side == 8000 ? "bad JPEG: JPEG size out of range"
-                                      : "bad JPEG: too little image data for its size")
+        EXPECT_EQ(error,
+                  side == 8000 ? "bad JPEG: JPEG size out of range" : "bad JPEG: too little image data for its size")
             << side;
     }
 }

@@ -12,7 +12,8 @@ using enginetest::writeText;
 
 namespace {
 
-const char* kFont = R"(info face="Test Sans" size=32 bold=0 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1
+const char* kFont =
+    R"(info face="Test Sans" size=32 bold=0 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1
 common lineHeight=40 base=32 scaleW=64 scaleH=64 pages=1 packed=0
 page id=0 file="digits.png"
 chars count=3
@@ -67,7 +68,9 @@ TEST_F(LabelTest, AlignsLinesInsideTheBox) {
 }
 
 TEST_F(LabelTest, UnknownCharactersAreSkippedAndLogged) {
-    Label* l = Label::createWithBMFont("num.fnt", "1x\xff" "2");
+    Label* l = Label::createWithBMFont("num.fnt",
+                                       "1x\xff"
+                                       "2");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->getGlyphs().size(), 2u);
     EXPECT_TRUE(h.logged("no character U+0078"));
@@ -83,17 +86,22 @@ struct BadFont {
 TEST_F(LabelTest, BadFontFilesAreRefusedWithAClearError) {
     const BadFont cases[] = {
         {"empty", "", "empty file"},
-        {"no common", "page id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1\n", "no \"common\""},
+        {"no common", "page id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1\n",
+         "no \"common\""},
         {"no page", "common lineHeight=40\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1\n", "no \"page\""},
         {"bad number", "common lineHeight=forty\n", "line 1: bad value 'forty' for 'lineHeight'"},
-        {"missing field", "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 height=1 xadvance=1\n",
+        {"missing field",
+         "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 height=1 xadvance=1\n",
          "line 3: missing 'width'"},
-        {"negative size", "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=-4 height=1 xadvance=1\n",
+        {"negative size",
+         "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=-4 height=1 xadvance=1\n",
          "negative"},
         {"open quote", "common lineHeight=40\npage id=0 file=\"digits.png\n", "line 2: cannot read"},
-        {"missing page picture", "common lineHeight=40\npage id=0 file=\"gone.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1\n",
+        {"missing page picture",
+         "common lineHeight=40\npage id=0 file=\"gone.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1\n",
          "cannot load page texture 'gone.png'"},
-        {"undefined page", "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1 page=3\n",
+        {"undefined page",
+         "common lineHeight=40\npage id=0 file=\"digits.png\"\nchar id=49 x=0 y=0 width=1 height=1 xadvance=1 page=3\n",
          "page 3"},
         {"binary junk", std::string("\x00\x01\x02garbage=", 11), "no \"common\""},
     };

@@ -191,7 +191,7 @@ TEST_F(NodeTest, DisplayedColourAndOpacityFollowEveryChangeAbove) {
     }
     leaf->setOpacity(200);
     EXPECT_EQ(leaf->getDisplayedOpacity(), 200);  // worked out and kept
-    root->setOpacity(51);                          // two levels up
+    root->setOpacity(51);                         // two levels up
     EXPECT_EQ(leaf->getDisplayedOpacity(), 40);
     root->setColor(Color3B(255, 0, 128));
     EXPECT_EQ(leaf->getDisplayedColor(), Color3B(255, 0, 128));

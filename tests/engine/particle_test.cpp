@@ -16,18 +16,18 @@ using namespace engine;
 
 namespace {
 
-std::string plist(const std::string& body)
-{
+std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
 }
 
-std::string real(const char* key, float v) { return "<key>" + std::string(key) + "</key><real>" + std::to_string(v) + "</real>"; }
+std::string real(const char* key, float v) {
+    return "<key>" + std::string(key) + "</key><real>" + std::to_string(v) + "</real>";
+}
 
 struct Particles : ::testing::Test {
     testkit::Harness h;
     std::string dir() { return h.writablePath() + "fx/"; }
-    std::string burst(int count = 10, float duration = 0.5f, float life = 1.0f)
-    {
+    std::string burst(int count = 10, float duration = 0.5f, float life = 1.0f) {
         enginetest::writePng(dir() + "dot.png", 8, 8);
         return enginetest::writeText(
             dir() + "burst.plist",
@@ -38,8 +38,7 @@ struct Particles : ::testing::Test {
     }
 };
 
-TEST_F(Particles, ABurstEmitsForItsDurationAndRemovesItselfWhenAllAreGone)
-{
+TEST_F(Particles, ABurstEmitsForItsDurationAndRemovesItselfWhenAllAreGone) {
     Scene* scene = Scene::create();
     Director::getInstance()->runWithScene(scene);
     ParticleSystem* fx = ParticleSystem::create(burst());
@@ -60,8 +59,7 @@ TEST_F(Particles, ABurstEmitsForItsDurationAndRemovesItselfWhenAllAreGone)
     EXPECT_EQ(fx->getParent(), nullptr);
 }
 
-TEST_F(Particles, EachLiveParticleIsDrawnAsAQuad)
-{
+TEST_F(Particles, EachLiveParticleIsDrawnAsAQuad) {
     auto renderer = std::make_shared<NullRenderer>();
     Director::getInstance()->setRenderer(renderer);
     Scene* scene = Scene::create();
@@ -76,8 +74,7 @@ TEST_F(Particles, EachLiveParticleIsDrawnAsAQuad)
     Director::getInstance()->setRenderer(nullptr);
 }
 
-TEST_F(Particles, BadFilesGiveNoEffectAndSaySo)
-{
+TEST_F(Particles, BadFilesGiveNoEffectAndSaySo) {
     EXPECT_EQ(ParticleSystem::create(dir() + "none.plist"), nullptr);
     EXPECT_TRUE(h.logged("none.plist': file not found"));
     EXPECT_EQ(ParticleSystem::create(enginetest::writeText(dir() + "empty.plist", plist(real("maxParticles", 0)))),
@@ -89,8 +86,7 @@ TEST_F(Particles, BadFilesGiveNoEffectAndSaySo)
     EXPECT_TRUE(h.logged("only the gravity emitter"));
 }
 
-TEST_F(Particles, TheSunRunsUntilStoppedAndLeavesTheGamesRandomNumbersAlone)
-{
+TEST_F(Particles, TheSunRunsUntilStoppedAndLeavesTheGamesRandomNumbersAlone) {
     srand48(7);
     long first = lrand48();
     srand48(7);

@@ -24,8 +24,8 @@ TEST(TestKitProgram, ExitCodeOutputAndEnvironmentReachTheCaller) {
     };
     for (const Case& c : {Case{"through a file", harness.writablePath() + "run.log"}, Case{"through a pipe", ""}}) {
         SCOPED_TRACE(c.how);
-        ProgramRun r = runProgram("/bin/sh", {"-c", script}, c.outputFile,
-                                  {"QUILL_RUNNER_SET=given", "QUILL_RUNNER_GONE="});
+        ProgramRun r =
+            runProgram("/bin/sh", {"-c", script}, c.outputFile, {"QUILL_RUNNER_SET=given", "QUILL_RUNNER_GONE="});
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(r.output, "out\nerr\n[given] [unset]\n");
     }

@@ -172,10 +172,8 @@ TEST_F(HttpClientTest, BodySizeCapStopsOversizedAnswers) {
         size_t clientCap;
         bool succeed;
     } cases[] = {
-        {"announced over", 5000, true, 1000, 0, false},
-        {"streamed over", 5000, false, 1000, 0, false},
-        {"exactly the cap", 1000, true, 1000, 0, true},
-        {"streamed exactly the cap", 1000, false, 1000, 0, true},
+        {"announced over", 5000, true, 1000, 0, false},  {"streamed over", 5000, false, 1000, 0, false},
+        {"exactly the cap", 1000, true, 1000, 0, true},  {"streamed exactly the cap", 1000, false, 1000, 0, true},
         {"client default", 5000, false, 0, 4096, false},
     };
     for (const Case& c : cases) {

@@ -109,8 +109,13 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 inline void writeWav(const std::string& path, double seconds, int rate = 22050) {
     const uint32_t samples = static_cast<uint32_t>(seconds * rate);
     std::string out;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { out.push_back(static_cast<char>(v & 0xff)); out.push_back(static_cast<char>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xff));
+        out.push_back(static_cast<char>(v >> 8));
+    };
     out += "RIFF";
     u32(36 + samples * 2);
     out += "WAVEfmt ";

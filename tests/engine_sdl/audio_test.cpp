@@ -48,9 +48,8 @@ TEST_F(MixerAudio, MissingOrUnreadableSoundsLogOnceAndStaySilent) {
         const char* path;
         const char* logged;
     };
-    const Case cases[] = {{"nothing.wav", "no sound file 'nothing.wav'"},
-                          {"broken.wav", "cannot read sound"},
-                          {"", "no sound file ''"}};
+    const Case cases[] = {
+        {"nothing.wav", "no sound file 'nothing.wav'"}, {"broken.wav", "cannot read sound"}, {"", "no sound file ''"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         harness.clearLogs();

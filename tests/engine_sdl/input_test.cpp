@@ -78,8 +78,12 @@ protected:
         touches->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { record("cancelled", t); };
         dispatcher()->addEventListenerWithFixedPriority(touches, 1);
         auto* keys = engine::EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](EventKeyboard::KeyCode c, engine::Event*) { pressed.push_back(static_cast<int>(c)); };
-        keys->onKeyReleased = [this](EventKeyboard::KeyCode c, engine::Event*) { released.push_back(static_cast<int>(c)); };
+        keys->onKeyPressed = [this](EventKeyboard::KeyCode c, engine::Event*) {
+            pressed.push_back(static_cast<int>(c));
+        };
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode c, engine::Event*) {
+            released.push_back(static_cast<int>(c));
+        };
         dispatcher()->addEventListenerWithFixedPriority(keys, 1);
     }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(LargeQuad, AFullScreenPictureShowsEachQuarterInItsPlace)
-{
+TEST(LargeQuad, AFullScreenPictureShowsEachQuarterInItsPlace) {
     engine::testkit::HarnessOptions options;
     options.frameSize = engine::Size(800, 1280);
     engine::testkit::Harness harness(options);
@@ -20,8 +19,7 @@ TEST(LargeQuad, AFullScreenPictureShowsEachQuarterInItsPlace)
     ASSERT_TRUE(offscreen.isValid());
     offscreen.attach();
 
-    const engine::Color4B red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255),
-        yellow(255, 255, 0, 255);
+    const engine::Color4B red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255);
     engine::Image image = sdltest::picture(800, 1280, yellow);
     sdltest::paint(image, 0, 0, 400, 640, red);
     sdltest::paint(image, 400, 0, 400, 640, green);

@@ -99,13 +99,13 @@ TEST_F(OffscreenScene, ColourLayerAndSpriteAtItsPlace) {
     ASSERT_EQ(image.width, 200);
     ASSERT_EQ(image.height, 200);
     expectSpots(image, {
-        {50, 150, kRed},
-        {41, 141, kRed},
-        {58.5f, 158.5f, kRed},
-        {37, 150, kBlue},
-        {50, 163, kBlue},
-        {50, 50, kBlue},  // y grows upwards
-    });
+                           {50, 150, kRed},
+                           {41, 141, kRed},
+                           {58.5f, 158.5f, kRed},
+                           {37, 150, kBlue},
+                           {50, 163, kBlue},
+                           {50, 50, kBlue},  // y grows upwards
+                       });
 }
 
 TEST_F(OffscreenScene, RotationIsClockwise) {
@@ -115,11 +115,8 @@ TEST_F(OffscreenScene, RotationIsClockwise) {
         Vec2 green, yellow;  // where its two ends land
     };
     const Case cases[] = {
-        {90, {100, 112}, {100, 88}},
-        {180, {112, 100}, {88, 100}},
-        {270, {100, 88}, {100, 112}},
-        {-90, {100, 88}, {100, 112}},
-        {45, {92, 108}, {108, 92}},
+        {90, {100, 112}, {100, 88}},  {180, {112, 100}, {88, 100}}, {270, {100, 88}, {100, 112}},
+        {-90, {100, 88}, {100, 112}}, {45, {92, 108}, {108, 92}},
     };
     engine::Sprite* s = sprite(sdltest::leftRight(40, 10, kGreen, kYellow), Vec2(100, 100));
     for (const Case& c : cases) {
@@ -146,25 +143,25 @@ TEST_F(OffscreenScene, ScalePerAxisAnchorAndFlips) {
 
     Image image = frame();
     expectSpots(image, {
-        {113, 100, kRed},
-        {87, 100, kRed},
-        {117, 100, kBlue},
-        {100, 104, kBlue},
-    });
+                           {113, 100, kRed},
+                           {87, 100, kRed},
+                           {117, 100, kBlue},
+                           {100, 104, kBlue},
+                       });
 
     expectSpots(image, {
-        {21, 21, kWhite},
-        {29, 29, kWhite},
-        {18, 25, kBlue},
-        {31, 25, kBlue},
-    });
+                           {21, 21, kWhite},
+                           {29, 29, kWhite},
+                           {18, 25, kBlue},
+                           {31, 25, kBlue},
+                       });
 
     expectSpots(image, {
-        {145, 150, kYellow},
-        {155, 150, kGreen},
-        {150, 45, kGreen},  // the picture's top shown at the bottom
-        {150, 55, kYellow},
-    });
+                           {145, 150, kYellow},
+                           {155, 150, kGreen},
+                           {150, 45, kGreen},  // the picture's top shown at the bottom
+                           {150, 55, kYellow},
+                       });
 }
 
 TEST_F(OffscreenScene, TintAndOpacityBlendOverWhatIsBehind) {
@@ -183,16 +180,16 @@ TEST_F(OffscreenScene, RegionStoredTurnedClockwiseShowsUpright) {
     // its left half on top.
     Image stored = sdltest::picture(10, 20, kYellow);
     sdltest::paint(stored, 0, 0, 10, 10, kGreen);
-    engine::Sprite* s = engine::Sprite::createWithTexture(sdltest::texture(std::move(stored)),
-                                                          engine::Rect(0, 0, 20, 10), true);
+    engine::Sprite* s =
+        engine::Sprite::createWithTexture(sdltest::texture(std::move(stored)), engine::Rect(0, 0, 20, 10), true);
     s->setPosition(Vec2(100, 100));
     scene->addChild(s);
     Image image = frame();
     expectSpots(image, {
-        {93, 100, kGreen},
-        {107, 100, kYellow},
-        {100, 107, kBlue},
-    });
+                           {93, 100, kGreen},
+                           {107, 100, kYellow},
+                           {100, 107, kBlue},
+                       });
 }
 
 TEST_F(OffscreenScene, RenderTextureShowsUprightAsASprite) {
@@ -208,10 +205,10 @@ TEST_F(OffscreenScene, RenderTextureShowsUprightAsASprite) {
 
     Image image = frame();
     expectSpots(image, {
-        {100, 90, kRed},
-        {100, 110, kYellow},
-        {100, 125, kBlue},
-    });
+                           {100, 90, kRed},
+                           {100, 110, kYellow},
+                           {100, 125, kBlue},
+                       });
 }
 
 TEST_F(OffscreenScene, HalfTransparentDrawingKeepsItsColourInARenderTexture) {
@@ -247,10 +244,10 @@ TEST_F(OffscreenScene, RenderTextureDrawnAgainWithoutClearKeepsWhatItHad) {
     scene->addChild(rt);
     Image image = frame();
     expectSpots(image, {
-        {85, 85, kRed},
-        {115, 115, kRed},
-        {100, 100, kGreen},
-    });
+                           {85, 85, kRed},
+                           {115, 115, kRed},
+                           {100, 100, kGreen},
+                       });
 }
 
 TEST_F(OffscreenScene, BitmapFontLabel) {
@@ -306,7 +303,6 @@ TEST_F(OffscreenScene, ScrollViewsShowOnlyWhatLiesInsideThem) {
     EXPECT_TRUE(near(at(image, 160, 80), kBlue)) << "the inner view outside the outer one";
     EXPECT_TRUE(near(at(image, 140, 120), kRed)) << "above the inner view";
 
-
     // a render texture drawn under a clip starts unclipped
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     engine::RenderTexture* rt = engine::RenderTexture::create(40, 40);
@@ -347,15 +343,15 @@ TEST_F(OffscreenScene, TileMapLayersShowTheirTiles) {
     scene->addChild(map);
     Image image = frame();
     expectSpots(image, {
-        {52, 65, kGreen},
-        {58, 65, kYellow},
-        {65, 65, kRed},
-        {55, 55, kRed},
-        {65, 58, kGreen},
-        {65, 52, kYellow},
-        {45, 55, kBlue},
-        {55, 72, kBlue},
-    });
+                           {52, 65, kGreen},
+                           {58, 65, kYellow},
+                           {65, 65, kRed},
+                           {55, 55, kRed},
+                           {65, 58, kGreen},
+                           {65, 52, kYellow},
+                           {45, 55, kBlue},
+                           {55, 72, kBlue},
+                       });
 }
 
 TEST_F(OffscreenScene, TexturesUploadOnceUntilTheirPixelsChangeAndGoWithTheTexture) {

@@ -30,9 +30,11 @@ protected:
         scene->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255)));
         if (endAfter > 0) {
             auto frames = std::make_shared<int>(0);
-            scene->schedule([frames, endAfter](float) {
-                if (++*frames >= endAfter) Director::getInstance()->end();
-            }, 0, "end");
+            scene->schedule(
+                [frames, endAfter](float) {
+                    if (++*frames >= endAfter) Director::getInstance()->end();
+                },
+                0, "end");
         }
         return scene;
     }
@@ -114,11 +116,13 @@ TEST_F(Window, RunWindowedLaunchesOpensAndClosesWithSoundsSetUp) {
         drawnAtLaunch = engine::RenderTexture::create(4, 4);
         drawnAtLaunch->clear(0, 1, 0, 1);
         engine::Scene* scene = redScene();
-        scene->scheduleOnce([](float) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }, 0, "close");
+        scene->scheduleOnce(
+            [](float) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            },
+            0, "close");
         Director::getInstance()->runWithScene(scene);
     };
     EXPECT_EQ(engine::sdl::runWindowed(app), 0);

@@ -240,8 +240,8 @@ TEST_P(SceneFileBad, IsNullWithALineNamingFileAndPlace) {
     harness.clearLogs();
     EXPECT_EQ(SceneFile::createNode(path), nullptr);
     std::string line = "SceneFile '" + path + "': " + c.expected;
-    EXPECT_TRUE(harness.logged(line)) << "wanted: " << line << "\nlogged: "
-                                      << (harness.logs().empty() ? "(nothing)" : harness.logs().back());
+    EXPECT_TRUE(harness.logged(line)) << "wanted: " << line
+                                      << "\nlogged: " << (harness.logs().empty() ? "(nothing)" : harness.logs().back());
 }
 
 const BadCase kBadCases[] = {
@@ -287,11 +287,14 @@ const BadCase kBadCases[] = {
      "(root)/[0]: give either 'frame' or 'file', not both"},
     {"nested_missing", R"({ "root": { "children": [{ "kind": "SceneFile", "name": "m", "file": "nope.csb" }] } })",
      "(root)/m: member 'file': the nested scene file 'nope.csb' did not load"},
-    {"nested_children", R"({ "root": { "children": [{ "kind": "SceneFile", "file": "mascot.csb", "children": [] }] } })",
+    {"nested_children",
+     R"({ "root": { "children": [{ "kind": "SceneFile", "file": "mascot.csb", "children": [] }] } })",
      "(root)/[0]: unknown member 'children' for a SceneFile"},
-    {"keys_not_rising", R"({ "root": { "children": [{ "name": "n", "timeline": { "rotation": [[5, 0], [5, 90]] } }] } })",
+    {"keys_not_rising",
+     R"({ "root": { "children": [{ "name": "n", "timeline": { "rotation": [[5, 0], [5, 90]] } }] } })",
      "(root)/n: member 'timeline.rotation[1]': key frames must come in rising frame order"},
-    {"frame_track_on_node", R"({ "root": { "children": [{ "name": "n", "timeline": { "frame": [[0, "star.png"]] } }] } })",
+    {"frame_track_on_node",
+     R"({ "root": { "children": [{ "name": "n", "timeline": { "frame": [[0, "star.png"]] } }] } })",
      "(root)/n: member 'timeline.frame': only a Sprite has sprite frames"},
     {"unknown_track", R"({ "root": { "children": [{ "name": "n", "timeline": { "colour": [[0, 1]] } }] } })",
      "(root)/n: unknown track 'colour'"},
@@ -308,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneFileBad, ::testing::ValuesIn(kBadCases),
                          [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.title); });
 
 TEST_F(SceneFileLoad, NestedFailureLogsBothFiles) {
-    std::string path =
-        writeFile("outer.csb", R"({ "root": { "children": [{ "kind": "SceneFile", "name": "m", "file": "nope.csb" }] } })");
+    std::string path = writeFile(
+        "outer.csb", R"({ "root": { "children": [{ "kind": "SceneFile", "name": "m", "file": "nope.csb" }] } })");
     EXPECT_EQ(SceneFile::createNode(path), nullptr);
     EXPECT_TRUE(harness.logged("SceneFile 'nope.csb': file not found"));
     EXPECT_TRUE(harness.logged("SceneFile '" + path + "': (root)/m: member 'file'"));
@@ -317,7 +320,8 @@ TEST_F(SceneFileLoad, NestedFailureLogsBothFiles) {
 
 TEST_F(SceneFileLoad, FileThatNestsItselfFails) {
     std::string a = harness.writablePath() + "a.csb";
-    std::string b = writeFile("b.csb", R"({ "root": { "children": [{ "kind": "SceneFile", "file": ")" + a + R"(" }] } })");
+    std::string b =
+        writeFile("b.csb", R"({ "root": { "children": [{ "kind": "SceneFile", "file": ")" + a + R"(" }] } })");
     writeFile("a.csb", R"({ "root": { "children": [{ "kind": "SceneFile", "file": ")" + b + R"(" }] } })");
     EXPECT_EQ(SceneFile::createNode(a), nullptr);
     EXPECT_TRUE(harness.logged("SceneFile '" + a + "': the file nests itself"));

@@ -52,7 +52,8 @@ std::vector<unsigned char> deflated(const std::vector<unsigned char>& in, bool g
 
 std::string csv(const std::vector<uint32_t>& gids) {
     std::string s;
-    for (size_t i = 0; i < gids.size(); ++i) s += std::to_string(gids[i]) + (i + 1 < gids.size() ? "," : "") + (i % 4 == 3 ? "\n" : "");
+    for (size_t i = 0; i < gids.size(); ++i)
+        s += std::to_string(gids[i]) + (i + 1 < gids.size() ? "," : "") + (i % 4 == 3 ? "\n" : "");
     return s;
 }
 
@@ -74,7 +75,9 @@ std::string mapXml(const std::string& dataElement, const std::string& mapAttrs =
 
 class TileMap : public UiTest {
 protected:
-    TMXTiledMap* load(const std::string& name, const std::string& xml) { return TMXTiledMap::create(writeFile(name, xml)); }
+    TMXTiledMap* load(const std::string& name, const std::string& xml) {
+        return TMXTiledMap::create(writeFile(name, xml));
+    }
 };
 
 TEST_F(TileMap, SizesPropertiesAndLayer) {
@@ -124,8 +127,8 @@ TEST_F(TileMap, ObjectsInDocumentOrderWithYFromTheLowerEdge) {
         float x, y, w, h;
     };
     // Map height 24: y = 24 - y - height; a tile object's y is its lower edge already (24 - 16).
-    const Expect want[] = {{"35", 12, 20, 0, 0}, {"26", 20, 10, 6, 4}, {"7", 4, 4, 0, 0},
-                           {"tile", 8, 8, 8, 8}, {"35", 28, 12, 0, 0}};
+    const Expect want[] = {
+        {"35", 12, 20, 0, 0}, {"26", 20, 10, 6, 4}, {"7", 4, 4, 0, 0}, {"tile", 8, 8, 8, 8}, {"35", 28, 12, 0, 0}};
     for (size_t i = 0; i < 5; ++i) {
         const ValueMap& o = objects[i].asValueMap();
         EXPECT_EQ(o.at("name").asString(), want[i].name) << i;
@@ -183,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         Encoding{"gzip",
                  [] {
-                     return "<data encoding=\"base64\" compression=\"gzip\">" + base64(deflated(bytesOf(kTiles), true)) +
-                            "</data>";
+                     return "<data encoding=\"base64\" compression=\"gzip\">" +
+                            base64(deflated(bytesOf(kTiles), true)) + "</data>";
                  }}),
     [](const ::testing::TestParamInfo<Encoding>& info) { return std::string(info.param.title); });
 
@@ -196,8 +199,8 @@ TEST_F(TileMap, LayerDrawsAQuadPerTileWhereItLies) {
     ASSERT_EQ(quads.size(), 9u);
     // Row 0 of the file is the top row: tile (3, 0) sits at y 16.
     EXPECT_EQ(quads[0].quad, Rect(0, 16, 8, 8));
-    EXPECT_EQ(quads[0].texRect, Rect(1, 1, 8, 8));    // gid 1
-    EXPECT_EQ(quads[1].texRect, Rect(10, 1, 8, 8));   // gid 2
+    EXPECT_EQ(quads[0].texRect, Rect(1, 1, 8, 8));   // gid 1
+    EXPECT_EQ(quads[1].texRect, Rect(10, 1, 8, 8));  // gid 2
     EXPECT_EQ(quads[2].quad, Rect(24, 16, 8, 8));
     EXPECT_EQ(quads[2].texRect, Rect(1, 10, 8, 8));   // gid 3
     EXPECT_EQ(quads[3].texRect, Rect(10, 10, 8, 8));  // gid 4
@@ -239,8 +242,8 @@ TEST_F(TileMap, TilesetPictureNextToTheMapIsFound) {
     writeFile("own_tiles.png", picture);  // only beside the map, not in the search paths
     std::string tileset = R"(<tileset firstgid="1" name="own" tilewidth="8" tileheight="8" spacing="1" margin="1">
         <image source="own_tiles.png"/></tileset>)";
-    TMXTiledMap* map = load("own.tmx", mapXml("<data encoding=\"csv\">" + csv(kTiles) + "</data>",
-                                              "width=\"4\" height=\"3\"", tileset));
+    TMXTiledMap* map = load(
+        "own.tmx", mapXml("<data encoding=\"csv\">" + csv(kTiles) + "</data>", "width=\"4\" height=\"3\"", tileset));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getTilesets()[0]->texture->getPath(), harness.writablePath() + "own_tiles.png");
 }
@@ -294,10 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadMap{"no_width", mapXml(kGood, "height=\"3\""), "attribute 'width' is missing"},
         BadMap{"bad_width", mapXml(kGood, "width=\"4px\" height=\"3\""), "attribute 'width' must be a whole number"},
         BadMap{"huge", mapXml(kGood, "width=\"100000\" height=\"3\""), "from 1 to 4096"},
-        BadMap{"missing_picture",
-               mapXml(kGood, "width=\"4\" height=\"3\"",
-                      R"(<tileset firstgid="1" name="cells" tilewidth="8" tileheight="8"><image source="nothere.png"/></tileset>)"),
-               "tileset 'cells': picture 'nothere.png' not found"},
+        BadMap{
+            "missing_picture",
+            mapXml(
+                kGood, "width=\"4\" height=\"3\"",
+                R"(<tileset firstgid="1" name="cells" tilewidth="8" tileheight="8"><image source="nothere.png"/></tileset>)"),
+            "tileset 'cells': picture 'nothere.png' not found"},
         BadMap{"external_tileset",
                mapXml(kGood, "width=\"4\" height=\"3\"", R"(<tileset firstgid="1" source="cells.tsx"/>)"),
                "external tilesets ('cells.tsx') are not supported"},
@@ -320,19 +325,24 @@ INSTANTIATE_TEST_SUITE_P(
                "the tile at column 0, row 2 has gid 9, which no tileset holds"},
         BadMap{"layer_size", mapXml(kGood, "width=\"4\" height=\"3\"", "", "width=\"5\" height=\"3\""),
                "layer 'board' is 5 x 3 tiles, the map 4 x 3"},
-        BadMap{"group_layer",
-               mapXml(kGood, "width=\"4\" height=\"3\"",
-                      R"(<tileset firstgid="1" name="c" tilewidth="8" tileheight="8"><image source="tiles.png"/></tileset><group/>)"),
-               "<group> is not supported"},
-        BadMap{"bad_int_property",
-               mapXml(kGood, "width=\"4\" height=\"3\"",
-                      R"(<tileset firstgid="1" name="c" tilewidth="8" tileheight="8"><image source="tiles.png"/></tileset>
+        BadMap{
+            "group_layer",
+            mapXml(
+                kGood, "width=\"4\" height=\"3\"",
+                R"(<tileset firstgid="1" name="c" tilewidth="8" tileheight="8"><image source="tiles.png"/></tileset><group/>)"),
+            "<group> is not supported"},
+        BadMap{
+            "bad_int_property",
+            mapXml(kGood, "width=\"4\" height=\"3\"",
+                   R"(<tileset firstgid="1" name="c" tilewidth="8" tileheight="8"><image source="tiles.png"/></tileset>
                          <properties><property name="n" type="int" value="twelve"/></properties>)"),
-               "property 'n' is not a whole number"},
-        BadMap{"tile_bigger_than_picture",
-               mapXml(kGood, "width=\"4\" height=\"3\"",
-                      R"(<tileset firstgid="1" name="c" tilewidth="64" tileheight="64"><image source="tiles.png"/></tileset>)"),
-               "is smaller than one tile"}),
+            "property 'n' is not a whole number"},
+        BadMap{
+            "tile_bigger_than_picture",
+            mapXml(
+                kGood, "width=\"4\" height=\"3\"",
+                R"(<tileset firstgid="1" name="c" tilewidth="64" tileheight="64"><image source="tiles.png"/></tileset>)"),
+            "is smaller than one tile"}),
     [](const ::testing::TestParamInfo<BadMap>& info) { return std::string(info.param.title); });
 
 }  // namespace

@@ -229,15 +229,15 @@ TEST_P(LoadingBarDrawing, KeepsThePercentAndDrawsItClamped) {
 }
 
 using Dir = ui::LoadingBar::Direction;
-INSTANTIATE_TEST_SUITE_P(Cases, LoadingBarDrawing,
-                         ::testing::Values(
-                             BarCase{"part_from_left", 35, Dir::LEFT, true, Rect(0, 0, 35, 10), Rect(0, 0, 35, 10)},
-                             BarCase{"part_from_right", 35, Dir::RIGHT, true, Rect(65, 0, 35, 10), Rect(65, 0, 35, 10)},
-                             BarCase{"over_full", 101, Dir::LEFT, true, Rect(0, 0, 100, 10), Rect(0, 0, 100, 10)},
-                             BarCase{"full_from_right", 100, Dir::RIGHT, true, Rect(0, 0, 100, 10), Rect(0, 0, 100, 10)},
-                             BarCase{"empty", 0, Dir::LEFT, false, Rect(), Rect()},
-                             BarCase{"below_empty", -20, Dir::RIGHT, false, Rect(), Rect()}),
-                         [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadingBarDrawing,
+    ::testing::Values(BarCase{"part_from_left", 35, Dir::LEFT, true, Rect(0, 0, 35, 10), Rect(0, 0, 35, 10)},
+                      BarCase{"part_from_right", 35, Dir::RIGHT, true, Rect(65, 0, 35, 10), Rect(65, 0, 35, 10)},
+                      BarCase{"over_full", 101, Dir::LEFT, true, Rect(0, 0, 100, 10), Rect(0, 0, 100, 10)},
+                      BarCase{"full_from_right", 100, Dir::RIGHT, true, Rect(0, 0, 100, 10), Rect(0, 0, 100, 10)},
+                      BarCase{"empty", 0, Dir::LEFT, false, Rect(), Rect()},
+                      BarCase{"below_empty", -20, Dir::RIGHT, false, Rect(), Rect()}),
+    [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.title); });
 
 TEST_F(Widgets, LoadingBarOfATurnedFrameCutsAlongTheTextureRows) {
     // A 40x10 picture stored turned in a sheet: it covers 10x40 texture pixels at (0, 0).

@@ -21,8 +21,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Names range(const char* pattern, int first, int last)
-{
+Names range(const char* pattern, int first, int last) {
     Names n;
     for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1) {
         char buf[96];
@@ -42,25 +41,21 @@ struct AnimationTest : ::testing::Test {
     void TearDown() override { VisibleRect::s_visibleRect = engine::Rect(); }
 
     // A frame for every name, so names can be checked by identity.
-    void provide(const Names& names)
-    {
+    void provide(const Names& names) {
         auto* cache = engine::SpriteFrameCache::getInstance();
         for (const std::string& n : names) {
             if (!cache->getSpriteFrameByName(n))
                 cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 8, 8)), n);
         }
     }
-    void loadFixtureSheet()
-    {
+    void loadFixtureSheet() {
         std::string plist = engine::testkit::Harness::sourceDir() + "tests/foundation/fixtures/effects.plist";
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, texture.get());
     }
-    Names namesOf(engine::Animate* a)
-    {
+    Names namesOf(engine::Animate* a) {
         std::map<const engine::SpriteFrame*, std::string> byFrame;
         auto* cache = engine::SpriteFrameCache::getInstance();
-        for (const std::string& n : allNames())
-            byFrame[cache->getSpriteFrameByName(n)] = n;
+        for (const std::string& n : allNames()) byFrame[cache->getSpriteFrameByName(n)] = n;
         Names out;
         for (const auto& f : a->getAnimation()->getFrames()) {
             auto it = byFrame.find(f.get());
@@ -69,15 +64,13 @@ struct AnimationTest : ::testing::Test {
         return out;
     }
     // The game's own list of the frames its animations play.
-    static const Names& allNames()
-    {
+    static const Names& allNames() {
         static const Names all = MyAnimation::frameNames();
         return all;
     }
 };
 
-TEST_F(AnimationTest, EveryRowPlaysFramesOfTheGamesFrameList)
-{
+TEST_F(AnimationTest, EveryRowPlaysFramesOfTheGamesFrameList) {
     provide(allNames());
     const std::set<std::string> named(allNames().begin(), allNames().end());
     EXPECT_EQ(named.size(), allNames().size()) << "a frame is named twice";
@@ -103,8 +96,7 @@ TEST_F(AnimationTest, EveryRowPlaysFramesOfTheGamesFrameList)
     EXPECT_FALSE(harness.logged("no sprite frame"));
 }
 
-TEST_F(AnimationTest, NamedRowsSitAtTheirNumbers)
-{
+TEST_F(AnimationTest, NamedRowsSitAtTheirNumbers) {
     EXPECT_EQ(ANIM_PROP_NEST_EF, 1);
     EXPECT_EQ(ANIM_BOMB_EXPLOSING, 9);
     EXPECT_EQ(ANIM_BOMB_EXPLOSING_2, 22);
@@ -116,8 +108,7 @@ TEST_F(AnimationTest, NamedRowsSitAtTheirNumbers)
     EXPECT_EQ(ACTION_BREATHE, 7);
 }
 
-TEST_F(AnimationTest, NumbersOutsideTheTableGiveNothing)
-{
+TEST_F(AnimationTest, NumbersOutsideTheTableGiveNothing) {
     provide(allNames());
     for (int n : {-1, 45, 1000}) {
         engine::Animate* a = MyAnimation::getAnim(static_cast<ANIM_TYPE>(n));
@@ -130,8 +121,7 @@ TEST_F(AnimationTest, NumbersOutsideTheTableGiveNothing)
     EXPECT_EQ(MyAnimation::boxSelected()->getAnimation()->getFrameCount(), 0u);
 }
 
-TEST_F(AnimationTest, PlaysFramesFromASheet)
-{
+TEST_F(AnimationTest, PlaysFramesFromASheet) {
     loadFixtureSheet();
     auto* cache = engine::SpriteFrameCache::getInstance();
     engine::RefPtr<engine::Sprite> sprite = engine::Sprite::create();
@@ -162,8 +152,7 @@ TEST_F(AnimationTest, PlaysFramesFromASheet)
     EXPECT_EQ(sprite->getSpriteFrame(), cache->getSpriteFrameByName("kettle_water_03.png"));
 }
 
-TEST_F(AnimationTest, TheHeartbeatLoopsTenFramesForever)
-{
+TEST_F(AnimationTest, TheHeartbeatLoopsTenFramesForever) {
     provide(allNames());
     engine::Animate* ht = MyAnimation::getAnim(ANIM_HT);
     EXPECT_EQ(ht->getAnimation()->getFrameCount(), 10u);
@@ -174,8 +163,7 @@ TEST_F(AnimationTest, TheHeartbeatLoopsTenFramesForever)
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 1);
 }
 
-TEST_F(AnimationTest, MissingFramesAreLoggedAndLeftOut)
-{
+TEST_F(AnimationTest, MissingFramesAreLoggedAndLeftOut) {
     loadFixtureSheet();  // has no worm frames and only some of the bombs' neighbours
     engine::Animate* a = MyAnimation::getAnim(ANIM_WORM_DIZZY);
     EXPECT_EQ(a->getAnimation()->getFrameCount(), 0u);
@@ -186,8 +174,7 @@ TEST_F(AnimationTest, MissingFramesAreLoggedAndLeftOut)
     EXPECT_TRUE(harness.logged("MyAnimation: no sprite frame \"worm_dizzy_01.png\""));
 }
 
-TEST_F(AnimationTest, PieceAnimations)
-{
+TEST_F(AnimationTest, PieceAnimations) {
     loadFixtureSheet();
     auto* cache = engine::SpriteFrameCache::getInstance();
     engine::Animate* yellow = MyAnimation::box_an(5, 0);
@@ -211,11 +198,13 @@ TEST_F(AnimationTest, PieceAnimations)
         {3, 1, {"red_0.png"}, 0.075f, 1},
         {4, 2, {"purple_0.png"}, 0.075f, 1},
         {33, 0, {"rabbit_ear_1_3.png"}, 0.075f, 1},
-        {28, 1,
+        {28,
+         1,
          {"worm_eat_01.png", "worm_eat_02.png", "worm_eat_03.png", "worm_eat_03.png", "worm_eat_03.png",
           "worm_eat_02.png", "worm_eat_01.png", "worm_eat_08.png", "worm_eat_09.png", "worm_eat_10.png",
           "worm_eat_11.png", "worm_eat_12.png", "worm_eat_13.png", "worm_eat_14.png", "worm_eat_15.png"},
-         0.1f, 1},
+         0.1f,
+         1},
         {28, 2, range("worm_dizzy_0%d.png", 1, 6), 0.1f, kForever},
         {28, 3, {"worm_die_01.png", "worm_die_02.png", "worm_die_03.png"}, 0.1f, 2},
     };
@@ -234,8 +223,7 @@ struct Stop {
 };
 
 void runStops(engine::testkit::Harness& harness, engine::ActionInterval* action, const std::vector<Stop>& stops,
-              bool rotation, const char* name)
-{
+              bool rotation, const char* name) {
     ASSERT_NE(action, nullptr) << name;
     engine::RefPtr<engine::Node> node = engine::Node::create();
     node->runAction(action);
@@ -251,40 +239,47 @@ void runStops(engine::testkit::Harness& harness, engine::ActionInterval* action,
     EXPECT_EQ(node->getNumberOfRunningActions(), 0) << name;
 }
 
-TEST_F(AnimationTest, PresetsAtTheirResting800Scale)
-{
+TEST_F(AnimationTest, PresetsAtTheirResting800Scale) {
     runStops(harness, MyAnimation::getAction(ACTION_POPUP_OPEN, 3.0f),
              {{0.1f, 1.2f, 1.2f}, {0.1f, 1, 1}, {0.1f, 1.05f, 1.05f}, {0.1f, 1, 1}}, false, "popup open");
-    runStops(harness, MyAnimation::getAction(ACTION_POPUP_CLOSE, 3.0f), {{0.1f, 1.2f, 1.2f}, {0.2f, 0.1f, 0.1f}},
-             false, "popup close");
+    runStops(harness, MyAnimation::getAction(ACTION_POPUP_CLOSE, 3.0f), {{0.1f, 1.2f, 1.2f}, {0.2f, 0.1f, 0.1f}}, false,
+             "popup close");
     runStops(harness, MyAnimation::getAction(ACTION_JELLY, 2.0f),
-             {{0.04f, 1.4f, 2.6f}, {0.08f, 2.6f, 1.4f}, {0.04f, 2, 2}, {0.04f, 1.7f, 2.3f}, {0.08f, 2.3f, 1.7f},
+             {{0.04f, 1.4f, 2.6f},
+              {0.08f, 2.6f, 1.4f},
+              {0.04f, 2, 2},
+              {0.04f, 1.7f, 2.3f},
+              {0.08f, 2.3f, 1.7f},
               {0.04f, 2, 2}},
              false, "jelly");
     runStops(harness, MyAnimation::getAction(ACTION_SHAKE, 2.0f),
              {{0.15f, 10, 0}, {0.3f, -10, 0}, {0.3f, 10, 0}, {0.3f, -10, 0}, {0.15f, 0, 0}}, true, "shake");
     runStops(harness, MyAnimation::getAction(ACTION_SQUASH, 2.0f),
-             {{0.08f, 0.9f, 1.1f}, {0.16f, 1.1f, 0.9f}, {0.08f, 1, 1}, {0.08f, 0.97f, 1.03f},
-              {0.16f, 1.03f, 0.97f}, {0.08f, 1, 1}},
+             {{0.08f, 0.9f, 1.1f},
+              {0.16f, 1.1f, 0.9f},
+              {0.08f, 1, 1},
+              {0.08f, 0.97f, 1.03f},
+              {0.16f, 1.03f, 0.97f},
+              {0.08f, 1, 1}},
              false, "squash");
-    runStops(harness, MyAnimation::getAction(ACTION_PRESS, 2.0f), {{0.05f, 1.8f, 1.8f}, {0.05f, 2, 2}}, false,
-             "press");
+    runStops(harness, MyAnimation::getAction(ACTION_PRESS, 2.0f), {{0.05f, 1.8f, 1.8f}, {0.05f, 2, 2}}, false, "press");
     runStops(harness, MyAnimation::getAction(ACTION_SHRINK_WOBBLE, 2.0f),
              {{0.1f, 0.66f, 0.44f}, {0.2f, 0.44f, 0.66f}, {0.1f, 0.55f, 0.55f}}, false, "shrink wobble");
     runStops(harness, MyAnimation::getAction(ACTION_BREATHE, 0.5f), {{1, 0.525f, 0.525f}, {1, 0.5f, 0.5f}}, false,
              "breathe");
 }
 
-TEST(AnimationPresets, PopInFollowsTheVisibleWidth)
-{
+TEST(AnimationPresets, PopInFollowsTheVisibleWidth) {
     struct Case {
         float width;
         std::vector<Stop> open, close;
     };
     const Case cases[] = {
-        {720, {{0.1f, 1.08f, 1.08f}, {0.1f, 0.9f, 0.9f}, {0.1f, 0.945f, 0.945f}, {0.1f, 0.9f, 0.9f}},
+        {720,
+         {{0.1f, 1.08f, 1.08f}, {0.1f, 0.9f, 0.9f}, {0.1f, 0.945f, 0.945f}, {0.1f, 0.9f, 0.9f}},
          {{0.1f, 1.08f, 1.08f}, {0.2f, 0.09f, 0.09f}}},
-        {800, {{0.1f, 1.2f, 1.2f}, {0.1f, 1, 1}, {0.1f, 1.05f, 1.05f}, {0.1f, 1, 1}},
+        {800,
+         {{0.1f, 1.2f, 1.2f}, {0.1f, 1, 1}, {0.1f, 1.05f, 1.05f}, {0.1f, 1, 1}},
          {{0.1f, 1.2f, 1.2f}, {0.2f, 0.1f, 0.1f}}},
     };
     for (const Case& c : cases) {
@@ -298,10 +293,9 @@ TEST(AnimationPresets, PopInFollowsTheVisibleWidth)
     VisibleRect::s_visibleRect = engine::Rect();
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(AnimationTest, AFrameReplacedUnderItsNameIsPlayedFromThenOn)
-{
+TEST_F(AnimationTest, AFrameReplacedUnderItsNameIsPlayedFromThenOn) {
     provide(allNames());
     auto* cache = engine::SpriteFrameCache::getInstance();
     engine::Animate* before = MyAnimation::getAnim(ANIM_FLOWER_DISMISS_EF);

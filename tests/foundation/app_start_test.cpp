@@ -19,16 +19,13 @@ namespace {
 
 const std::vector<std::string> kFolders = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
 
-bool showsTheFirstScene()
-{
+bool showsTheFirstScene() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().size() != 1)
-        return false;
+    if (!scene || scene->getChildren().size() != 1) return false;
     return dynamic_cast<LoadingScene*>(scene->getChildren()[0]) != nullptr;
 }
 
-engine::testkit::HarnessOptions frame(float w, float h)
-{
+engine::testkit::HarnessOptions frame(float w, float h) {
     engine::testkit::HarnessOptions o;
     o.frameSize = engine::Size(w, h);
     o.designSize = engine::Size(300, 300);  // something the launch must replace
@@ -36,8 +33,7 @@ engine::testkit::HarnessOptions frame(float w, float h)
     return o;
 }
 
-TEST(AppStart, LaunchKeepsAViewItFindsAndConfiguresIt)
-{
+TEST(AppStart, LaunchKeepsAViewItFindsAndConfiguresIt) {
     engine::testkit::Harness harness(frame(720, 1280));
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* before = director->getOpenGLView();
@@ -64,8 +60,7 @@ TEST(AppStart, LaunchKeepsAViewItFindsAndConfiguresIt)
     EXPECT_TRUE(showsTheFirstScene());
 }
 
-TEST(AppStart, LaunchWithoutAViewMakesTheDesktopOne)
-{
+TEST(AppStart, LaunchWithoutAViewMakesTheDesktopOne) {
     engine::testkit::Harness harness;
     engine::Director::getInstance()->setOpenGLView(nullptr);
     AppDelegate app;
@@ -81,13 +76,11 @@ TEST(AppStart, LaunchWithoutAViewMakesTheDesktopOne)
     EXPECT_TRUE(showsTheFirstScene());
 }
 
-TEST(AppStart, ABareNameIsTakenFromTheEarliestFolder)
-{
+TEST(AppStart, ABareNameIsTakenFromTheEarliestFolder) {
     engine::testkit::Harness harness;
     std::string root = harness.writablePath() + "res/";
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const char* folder : {"bg", "scenes", "ui_small2"})
-        files->createDirectory(root + folder);
+    for (const char* folder : {"bg", "scenes", "ui_small2"}) files->createDirectory(root + folder);
     files->writeStringToFile("bg", root + "bg/both.png");
     files->writeStringToFile("scenes", root + "scenes/both.png");
     files->writeStringToFile("ui", root + "ui_small2/only.csb");
@@ -102,8 +95,7 @@ TEST(AppStart, ABareNameIsTakenFromTheEarliestFolder)
     EXPECT_EQ(files->fullPathForFilename("nowhere.png"), "");
 }
 
-TEST(AppStart, BackgroundStopsTheFrameLoopAndForegroundRestartsIt)
-{
+TEST(AppStart, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
     engine::testkit::Harness harness;
     AppDelegate app;
     app.applicationDidFinishLaunching();
@@ -130,8 +122,7 @@ TEST(AppStart, BackgroundStopsTheFrameLoopAndForegroundRestartsIt)
     EXPECT_TRUE(showsTheFirstScene());
 }
 
-TEST(AppStart, TheNativeEntryCreatesTheDelegateAndTheContextIsAsked)
-{
+TEST(AppStart, TheNativeEntryCreatesTheDelegateAndTheContextIsAsked) {
     engine::testkit::Harness harness;
     engine::GLContextAttrs odd;
     odd.depthBits = 0;
@@ -145,11 +136,12 @@ TEST(AppStart, TheNativeEntryCreatesTheDelegateAndTheContextIsAsked)
     delete app;
 }
 
-} // namespace
+}  // namespace
 
-TEST(AppStart, TheFirstSceneTakesOverTheStoredSoundSwitches)
-{
-    struct Case { bool music, sound; };
+TEST(AppStart, TheFirstSceneTakesOverTheStoredSoundSwitches) {
+    struct Case {
+        bool music, sound;
+    };
     for (Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
         engine::testkit::Harness harness;
         UserInfo::setMusic(c.music);

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string enc(const std::string& bytes)
-{
+std::string enc(const std::string& bytes) {
     return BaseData::saveData(bytes.data(), static_cast<unsigned int>(bytes.size()));
 }
 
@@ -34,20 +33,15 @@ const Vector kVectors[] = {
     {"{\"a\":1}", "ZcIBdKYDh2=="},
 };
 
-TEST(BaseDataCodec, EncodesKnownVectors)
-{
-    for (const Vector& v : kVectors)
-        EXPECT_EQ(enc(v.bytes), v.text) << "input of " << v.bytes.size() << " bytes";
+TEST(BaseDataCodec, EncodesKnownVectors) {
+    for (const Vector& v : kVectors) EXPECT_EQ(enc(v.bytes), v.text) << "input of " << v.bytes.size() << " bytes";
 }
 
-TEST(BaseDataCodec, DecodesKnownVectors)
-{
-    for (const Vector& v : kVectors)
-        EXPECT_EQ(BaseData::parseData(v.text), v.bytes) << v.text;
+TEST(BaseDataCodec, DecodesKnownVectors) {
+    for (const Vector& v : kVectors) EXPECT_EQ(BaseData::parseData(v.text), v.bytes) << v.text;
 }
 
-TEST(BaseDataCodec, PaddingFollowsTheLeftoverBytes)
-{
+TEST(BaseDataCodec, PaddingFollowsTheLeftoverBytes) {
     // 1 byte: two characters and "=="; 2 bytes: three and "="; 3 bytes: four, no "=".
     EXPECT_EQ(enc("a").substr(2), "==");
     EXPECT_EQ(enc("ab").substr(3), "=");
@@ -56,8 +50,7 @@ TEST(BaseDataCodec, PaddingFollowsTheLeftoverBytes)
     EXPECT_EQ(enc("abcd").substr(6), "==");
 }
 
-TEST(BaseDataCodec, AlphabetIsOurOwnPermutation)
-{
+TEST(BaseDataCodec, AlphabetIsOurOwnPermutation) {
     // 48 bytes whose sextets run 0, 1, ..., 63 show the whole alphabet in order.
     std::string bytes;
     for (int g = 0; g < 16; ++g) {
@@ -74,68 +67,58 @@ TEST(BaseDataCodec, AlphabetIsOurOwnPermutation)
     EXPECT_EQ(used, std::set<char>(standard.begin(), standard.end()));
 }
 
-TEST(BaseDataCodec, RoundTripsEveryByteValueAtLengthsZeroToFive)
-{
+TEST(BaseDataCodec, RoundTripsEveryByteValueAtLengthsZeroToFive) {
     for (int len = 0; len <= 5; ++len) {
         for (int v = 0; v < 256; ++v) {
             std::string bytes;
-            for (int i = 0; i < len; ++i) // each position sees every value, next to different ones
+            for (int i = 0; i < len; ++i)  // each position sees every value, next to different ones
                 bytes += static_cast<char>((v + 97 * i) & 0xFF);
             ASSERT_EQ(BaseData::parseData(enc(bytes)), bytes) << "length " << len << " value " << v;
         }
     }
 }
 
-TEST(BaseDataCodec, RoundTripsAllBytesInOneBuffer)
-{
+TEST(BaseDataCodec, RoundTripsAllBytesInOneBuffer) {
     std::string bytes;
-    for (int v = 0; v < 256; ++v)
-        bytes += static_cast<char>(v);
+    for (int v = 0; v < 256; ++v) bytes += static_cast<char>(v);
     EXPECT_EQ(BaseData::parseData(enc(bytes)), bytes);
 }
 
-TEST(BaseDataCodec, RoundTripsALongRandomBuffer)
-{
+TEST(BaseDataCodec, RoundTripsALongRandomBuffer) {
     srand48(1104);
     std::string bytes;
-    for (int i = 0; i < 100003; ++i)
-        bytes += static_cast<char>(lrand48() & 0xFF);
+    for (int i = 0; i < 100003; ++i) bytes += static_cast<char>(lrand48() & 0xFF);
     const std::string text = enc(bytes);
     EXPECT_EQ(text.size(), (bytes.size() + 2) / 3 * 4);
     EXPECT_EQ(BaseData::parseData(text), bytes);
 }
 
-TEST(BaseDataCodec, StopsAtTheFirstPadding)
-{
+TEST(BaseDataCodec, StopsAtTheFirstPadding) {
     // Whatever follows "=" is ignored, even further whole groups.
     EXPECT_EQ(BaseData::parseData("W2==W64S"), "M");
     EXPECT_EQ(BaseData::parseData("W64S=W64S"), "Man");
     EXPECT_EQ(BaseData::parseData("=W64S"), "");
 }
 
-TEST(BaseDataCodec, StopsAtALineBreakInTheMiddle)
-{
+TEST(BaseDataCodec, StopsAtALineBreakInTheMiddle) {
     EXPECT_EQ(BaseData::parseData("W64S\nW64S"), "Man");
     EXPECT_EQ(BaseData::parseData("W64SW6\nv="), "ManM");
 }
 
-TEST(BaseDataCodec, TrailingLineBreakStillDecodesEverything)
-{
+TEST(BaseDataCodec, TrailingLineBreakStillDecodesEverything) {
     const std::string json = "{\"level0\":{\"move\":\"20\"}}";
     EXPECT_EQ(BaseData::parseData(enc(json) + "\n"), json);
     EXPECT_EQ(BaseData::parseData(enc(json) + "\r\n"), json);
 }
 
-TEST(BaseDataCodec, StopsAtAnyByteOutsideTheAlphabet)
-{
+TEST(BaseDataCodec, StopsAtAnyByteOutsideTheAlphabet) {
     EXPECT_EQ(BaseData::parseData("W64S W64S"), "Man");
     EXPECT_EQ(BaseData::parseData("W64S*W64S"), "Man");
     EXPECT_EQ(BaseData::parseData("W64S\xc3\xa9W64S"), "Man");
     EXPECT_EQ(BaseData::parseData(std::string("W64S\0W64S", 9)), "Man");
 }
 
-TEST(BaseDataCodec, UnpaddedTailsDecodeAsFarAsTheyGo)
-{
+TEST(BaseDataCodec, UnpaddedTailsDecodeAsFarAsTheyGo) {
     EXPECT_EQ(BaseData::parseData("W"), "");      // one character: nothing
     EXPECT_EQ(BaseData::parseData("W2"), "M");    // two: one byte
     EXPECT_EQ(BaseData::parseData("W6v"), "Ma");  // three: two bytes
@@ -143,11 +126,10 @@ TEST(BaseDataCodec, UnpaddedTailsDecodeAsFarAsTheyGo)
     EXPECT_EQ(BaseData::parseData(""), "");
 }
 
-TEST(BaseDataCodec, NoDataEncodesToNothing)
-{
+TEST(BaseDataCodec, NoDataEncodesToNothing) {
     EXPECT_EQ(BaseData::saveData(nullptr, 0), "");
     EXPECT_EQ(BaseData::saveData("abc", 0), "");
     EXPECT_EQ(BaseData::saveData(nullptr, 3), "");
 }
 
-} // namespace
+}  // namespace

@@ -17,16 +17,14 @@ struct DesktopAnswersTest : ::testing::Test {
     engine::testkit::Harness harness;
     std::shared_ptr<DesktopHost> host = std::make_shared<DesktopHost>();
     void SetUp() override { engine::HostBridge::setHost(host); }
-    void TearDown() override
-    {
+    void TearDown() override {
         host->joinAnswers();
         engine::HostBridge::setHost(nullptr);
     }
     int coins() { return purchaseAPI::getCoinsCounts("coins"); }
 };
 
-TEST_F(DesktopAnswersTest, APurchaseIsGrantedThroughTheStoreCallback)
-{
+TEST_F(DesktopAnswersTest, APurchaseIsGrantedThroughTheStoreCallback) {
     int before = coins();
     MyJniHelper::buyCoins(3);
     EXPECT_TRUE(harness.logged("host: buyProp(Ljava/lang/String;)V(\"gold4\")"));
@@ -36,8 +34,7 @@ TEST_F(DesktopAnswersTest, APurchaseIsGrantedThroughTheStoreCallback)
     EXPECT_EQ(coins(), before + 600);
 }
 
-TEST_F(DesktopAnswersTest, AShareWithCoinsIsAnsweredAndOneWithoutIsNot)
-{
+TEST_F(DesktopAnswersTest, AShareWithCoinsIsAnsweredAndOneWithoutIsNot) {
     int before = coins();
     MyJniHelper::gameShare(0);
     host->joinAnswers();
@@ -51,8 +48,7 @@ TEST_F(DesktopAnswersTest, AShareWithCoinsIsAnsweredAndOneWithoutIsNot)
     EXPECT_NE(StageFileUtils::getIntegerDataFromSD("SD_LAST_SHARE_FACEBOOK_DAY", -1), -1);
 }
 
-TEST_F(DesktopAnswersTest, EveryCallIsLoggedAndUnknownMethodsAreMissing)
-{
+TEST_F(DesktopAnswersTest, EveryCallIsLoggedAndUnknownMethodsAreMissing) {
     MyJniHelper::gamePropUse("SHOVEL", 1, 15);
     EXPECT_TRUE(harness.logged("host: gamePropUse(Ljava/lang/String;II)V(\"SHOVEL\", 1, 15)"));
     MyJniHelper::gameClose();
@@ -61,4 +57,4 @@ TEST_F(DesktopAnswersTest, EveryCallIsLoggedAndUnknownMethodsAreMissing)
     EXPECT_FALSE(host->hasStaticMethod("other/Activity", "gameStart", "()V"));
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ namespace {
 
 std::string hostProgram() { return engine::testkit::Harness::binaryDir() + "desktop/quillonde"; }
 
-engine::testkit::ProgramRun run(const std::vector<std::string>& args, const std::string& outputFile)
-{
+engine::testkit::ProgramRun run(const std::vector<std::string>& args, const std::string& outputFile) {
     return engine::testkit::runProgram(hostProgram(), args, outputFile);
 }
 
@@ -27,8 +26,7 @@ struct DesktopHostTest : ::testing::Test {
     std::string saves() { return harness.writablePath() + "saves"; }
 };
 
-TEST_F(DesktopHostTest, AHeadlessStartReachesTheFirstSceneAndExitsCleanly)
-{
+TEST_F(DesktopHostTest, AHeadlessStartReachesTheFirstSceneAndExitsCleanly) {
     ASSERT_EQ(access(hostProgram().c_str(), X_OK), 0) << hostProgram() << " is not built";
     engine::testkit::ProgramRun r = run({"--headless", "1", "--writable", saves()}, out());
     EXPECT_EQ(r.status, 0) << r.output;
@@ -42,22 +40,22 @@ TEST_F(DesktopHostTest, AHeadlessStartReachesTheFirstSceneAndExitsCleanly)
     EXPECT_NE(r.output.find("settings in " + saves() + "/"), std::string::npos) << r.output;
 }
 
-TEST_F(DesktopHostTest, AGivenSizeAndResourceFolderAreUsed)
-{
+TEST_F(DesktopHostTest, AGivenSizeAndResourceFolderAreUsed) {
     const char* build = std::getenv("QUILL_BINARY_DIR");
     ASSERT_TRUE(build && *build) << "QUILL_BINARY_DIR is not set";
     std::string res = std::string(build) + "/Resources";
-    engine::testkit::ProgramRun r = run({"--headless", "0.5", "--size", "720x1280", "--resources", res, "--writable", saves()}, out());
+    engine::testkit::ProgramRun r =
+        run({"--headless", "0.5", "--size", "720x1280", "--resources", res, "--writable", saves()}, out());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("resources " + res + "/"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("quillonde: first scene running"), std::string::npos) << r.output;
 }
 
-TEST_F(DesktopHostTest, ABadCommandLineIsRefused)
-{
+TEST_F(DesktopHostTest, ABadCommandLineIsRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--headless"}, {"--headless", "soon"}, {"--headless", "-1"}, {"--size", "720"},
-        {"--size", "0x100"}, {"--level", "0"}, {"extra"},
+        {"--headless"},    {"--headless", "soon"}, {"--headless", "-1"},
+        {"--size", "720"}, {"--size", "0x100"},    {"--level", "0"},
+        {"extra"},
     };
     for (const auto& args : bad) {
         engine::testkit::ProgramRun r = run(args, out());
@@ -66,4 +64,4 @@ TEST_F(DesktopHostTest, ABadCommandLineIsRefused)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ struct HostBridgeTest : ::testing::Test {
     void TearDown() override { HostBridge::setHost(nullptr); }
 };
 
-TEST(HostBridgeSignature, FitsOnlyMatchingArguments)
-{
+TEST(HostBridgeSignature, FitsOnlyMatchingArguments) {
     struct Case {
         const char* signature;
         std::vector<HostValue> args;
@@ -37,12 +36,12 @@ TEST(HostBridgeSignature, FitsOnlyMatchingArguments)
         {"(Ljava/lang/String;II)V", {"SHOVEL", 1, 15}, "V", true},
         {"(Ljava/lang/String;Ljava/lang/String;)V", {"a", "b"}, "V", true},
         {"()Ljava/lang/String;", {}, "Ljava/lang/String;", true},
-        {"(I)V", {}, "V", false},                 // too few
-        {"(I)V", {1, 2}, "V", false},             // too many
-        {"(I)V", {"1"}, "V", false},              // wrong type
+        {"(I)V", {}, "V", false},                          // too few
+        {"(I)V", {1, 2}, "V", false},                      // too many
+        {"(I)V", {"1"}, "V", false},                       // wrong type
         {"(Ljava/lang/String;I)V", {1, "a"}, "V", false},  // order
-        {"(I)I", {1}, "V", false},                // other result
-        {"(J)V", {1}, "V", false},                // a type the bridge cannot pass
+        {"(I)I", {1}, "V", false},                         // other result
+        {"(J)V", {1}, "V", false},                         // a type the bridge cannot pass
         {"I)V", {1}, "V", false},
         {"(I", {1}, "V", false},
         {"", {}, "V", false},
@@ -51,15 +50,13 @@ TEST(HostBridgeSignature, FitsOnlyMatchingArguments)
         EXPECT_EQ(HostBridge::signatureFits(c.signature, c.args, c.result), c.fits) << c.signature;
 }
 
-TEST_F(HostBridgeTest, WithoutAHostNothingIsFound)
-{
+TEST_F(HostBridgeTest, WithoutAHostNothingIsFound) {
     HostBridge::setHost(nullptr);
     engine::HostMethodInfo info;
     EXPECT_FALSE(HostBridge::getStaticMethodInfo(info, "a/B", "m", "()V"));
 }
 
-TEST_F(HostBridgeTest, LooksUpAndCalls)
-{
+TEST_F(HostBridgeTest, LooksUpAndCalls) {
     engine::HostMethodInfo info;
     ASSERT_TRUE(HostBridge::getStaticMethodInfo(info, "a/B", "m", "(Ljava/lang/String;I)V"));
     EXPECT_EQ(info.className, "a/B");
@@ -73,8 +70,7 @@ TEST_F(HostBridgeTest, LooksUpAndCalls)
     EXPECT_FALSE(HostBridge::getStaticMethodInfo(info, "a/B", "gone", "()V"));
 }
 
-TEST_F(HostBridgeTest, ArgumentsThatDoNotFitAreLoggedAndNotSent)
-{
+TEST_F(HostBridgeTest, ArgumentsThatDoNotFitAreLoggedAndNotSent) {
     engine::HostMethodInfo info;
     ASSERT_TRUE(HostBridge::getStaticMethodInfo(info, "a/B", "m", "(I)V"));
     HostBridge::callStaticVoidMethod(info, {"not an int"});
@@ -82,8 +78,7 @@ TEST_F(HostBridgeTest, ArgumentsThatDoNotFitAreLoggedAndNotSent)
     EXPECT_TRUE(harness.logged("host call a/B.m(I)V: the arguments do not fit the signature"));
 }
 
-TEST(HostJniStandIn, StringsSurviveTheTripThroughTheHostsTypes)
-{
+TEST(HostJniStandIn, StringsSurviveTheTripThroughTheHostsTypes) {
     JNIEnv env;
     jstring s = env.NewStringUTF("gold3");
     jboolean copy = 1;
@@ -112,14 +107,12 @@ public:
     }
 };
 
-void orderEntry(JNIEnv* env, jobject)
-{
+void orderEntry(JNIEnv* env, jobject) {
     g_order->push_back(env ? "entry" : "entry without env");
     new OrderApp();
 }
 
-TEST(HostStartGlue, RunsTheEntryThenTheContextHookAndHandsBackSixValues)
-{
+TEST(HostStartGlue, RunsTheEntryThenTheContextHookAndHandsBackSixValues) {
     std::vector<std::string> order;
     g_order = &order;
     engine::GLContextAttrs saved = engine::GLView::getGLContextAttrs();
@@ -134,4 +127,4 @@ TEST(HostStartGlue, RunsTheEntryThenTheContextHookAndHandsBackSixValues)
     g_order = nullptr;
 }
 
-} // namespace
+}  // namespace

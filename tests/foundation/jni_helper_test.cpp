@@ -34,65 +34,140 @@ struct CallCase {
     const char* missing;   // "" for none
 };
 
-const std::vector<CallCase>& callTable()
-{
+const std::vector<CallCase>& callTable() {
     using H = MyJniHelper;
     static const std::vector<CallCase> rows = {
         {"gameStart", [] { H::gameStart(); }, "gameStart", "()V", {}, "start", NOT_FOUND "gameStart"},
         {"gameMore", [] { H::gameMore(); }, "gameMore", "()V", {}, "more", NOT_FOUND "gameMore"},
         {"gameRate", [] { H::gameRate(); }, "gameRate", "()V", {}, "rate", NOT_FOUND "gameRate"},
-        {"gameOpenFacebookFansPage", [] { H::gameOpenFacebookFansPage(); }, "gameOpenFacebook", "()V", {},
-         "gameOpenFacebookFansPage", "gameOpenFacebookFansPage"},
-        {"gameLevelStart", [] { H::gameLevelStart(12); }, "gameLevelStart", "(I)V", {12}, "clickG+",
+        {"gameOpenFacebookFansPage",
+         [] { H::gameOpenFacebookFansPage(); },
+         "gameOpenFacebook",
+         "()V",
+         {},
+         "gameOpenFacebookFansPage",
+         "gameOpenFacebookFansPage"},
+        {"gameLevelStart",
+         [] { H::gameLevelStart(12); },
+         "gameLevelStart",
+         "(I)V",
+         {12},
+         "clickG+",
          NOT_FOUND "gameLevelStart"},
-        {"gameLevelEnd won", [] { H::gameLevelEnd(12, true); }, "gameLevelEnd", "(II)V", {12, 1}, "over",
+        {"gameLevelEnd won",
+         [] { H::gameLevelEnd(12, true); },
+         "gameLevelEnd",
+         "(II)V",
+         {12, 1},
+         "over",
          NOT_FOUND "gameOver"},
-        {"gameLevelEnd lost", [] { H::gameLevelEnd(7, false); }, "gameLevelEnd", "(II)V", {7, 0}, "over",
+        {"gameLevelEnd lost",
+         [] { H::gameLevelEnd(7, false); },
+         "gameLevelEnd",
+         "(II)V",
+         {7, 0},
+         "over",
          NOT_FOUND "gameOver"},
         {"gameClose", [] { H::gameClose(); }, "gameClose", "()V", {}, "", ""},
-        {"gamePropUse", [] { H::gamePropUse("SHOVEL", 1, 15); }, "gamePropUse", "(Ljava/lang/String;II)V",
-         {"SHOVEL", 1, 15}, "click gamePropUse", NOT_FOUND_SHORT "gamePropUse"},
-        {"gamePropBuy", [] { H::gamePropBuy("STAR", 1, 0); }, "gamePropBuy", "(Ljava/lang/String;II)V",
-         {"STAR", 1, 0}, "click gamePropBuy", NOT_FOUND_SHORT "gamePropBuy"},
+        {"gamePropUse",
+         [] { H::gamePropUse("SHOVEL", 1, 15); },
+         "gamePropUse",
+         "(Ljava/lang/String;II)V",
+         {"SHOVEL", 1, 15},
+         "click gamePropUse",
+         NOT_FOUND_SHORT "gamePropUse"},
+        {"gamePropBuy",
+         [] { H::gamePropBuy("STAR", 1, 0); },
+         "gamePropBuy",
+         "(Ljava/lang/String;II)V",
+         {"STAR", 1, 0},
+         "click gamePropBuy",
+         NOT_FOUND_SHORT "gamePropBuy"},
         {"gameBonusCoins", [] { H::gameBonusCoins(50); }, "gameBonusCoins", "(I)V", {50}, "", ""},
-        {"buyCoins", [] { H::buyCoins(2); }, "buyProp", "(Ljava/lang/String;)V", {"gold3"}, "",
-         NOT_FOUND "buyProp"},
+        {"buyCoins", [] { H::buyCoins(2); }, "buyProp", "(Ljava/lang/String;)V", {"gold3"}, "", NOT_FOUND "buyProp"},
         {"showAd", [] { H::showAd(); }, "showAd", "()V", {}, "", "showAd failed"},
         {"hideAd", [] { H::hideAd(); }, "hideAd", "()V", {}, "", ""},
         {"showFullAd", [] { H::showFullAd(); }, "showInterstitial", "()V", {}, "", "showInterstitial failed"},
         {"loadFullAd", [] { H::loadFullAd(); }, "loadInterstitialJni", "()V", {}, "", "loadInterstitial failed"},
         {"gameRank", [] { H::gameRank(12); }, "rank", "(I)V", {12}, "click gameRank", ""},
-        {"uploadGameScore", [] { H::uploadGameScore(12, 5400); }, "updateScore", "(II)V", {12, 5400},
-         "click uploadGameScore", NOT_FOUND_SHORT "uploadGameScore"},
-        {"showGameRate", [] { H::showGameRate(); }, "showGameRateReq", "()V", {}, "click showGameRate",
+        {"uploadGameScore",
+         [] { H::uploadGameScore(12, 5400); },
+         "updateScore",
+         "(II)V",
+         {12, 5400},
+         "click uploadGameScore",
+         NOT_FOUND_SHORT "uploadGameScore"},
+        {"showGameRate",
+         [] { H::showGameRate(); },
+         "showGameRateReq",
+         "()V",
+         {},
+         "click showGameRate",
          NOT_FOUND_SHORT "showGameRate"},
-        {"gameShareScore", [] { H::gameShareScore(5400, 12); }, "shareScoreToFaceBook", "(II)V", {5400, 12},
-         "gameShareScore", NOT_FOUND_SHORT "gameShareScore"},
-        {"gameShare", [] { H::gameShare(10); }, "shareGameToFaceBook", "(I)V", {10}, "gameShare",
+        {"gameShareScore",
+         [] { H::gameShareScore(5400, 12); },
+         "shareScoreToFaceBook",
+         "(II)V",
+         {5400, 12},
+         "gameShareScore",
+         NOT_FOUND_SHORT "gameShareScore"},
+        {"gameShare",
+         [] { H::gameShare(10); },
+         "shareGameToFaceBook",
+         "(I)V",
+         {10},
+         "gameShare",
          NOT_FOUND_SHORT "gameShare"},
-        {"sendEvent(s)", [] { H::sendEvent("click_more"); }, "sendEvent", "(Ljava/lang/String;)V", {"click_more"},
-         "sendEvent", "failed handle:sendEvent"},
-        {"sendEvent(s,i)", [] { H::sendEvent("zfinish_moves_stage_12", 9); }, "sendEvent", "(Ljava/lang/String;I)V",
-         {"zfinish_moves_stage_12", 9}, "sendEvent", "failed handle:sendEvent"},
-        {"sendEvent(s,s)", [] { H::sendEvent("click_buy_gold", std::string("gold2")); }, "sendEvent",
-         "(Ljava/lang/String;Ljava/lang/String;)V", {"click_buy_gold", "gold2"}, "sendEvent",
+        {"sendEvent(s)",
+         [] { H::sendEvent("click_more"); },
+         "sendEvent",
+         "(Ljava/lang/String;)V",
+         {"click_more"},
+         "sendEvent",
          "failed handle:sendEvent"},
-        {"sendEvent(s,s,i)", [] { H::sendEvent("e", std::string("v"), 4); }, "sendEvent",
-         "(Ljava/lang/String;Ljava/lang/String;I)V", {"e", "v", 4}, "sendEvent", "failed handle:sendEvent"},
-        {"sendEvent(s,i,i)", [] { H::sendEvent("e", 4, 5); }, "sendEvent", "(Ljava/lang/String;II)V", {"e", 4, 5},
-         "sendEvent", "failed handle:sendEvent"},
-        {"jumpToUrl", [] { H::jumpToUrl("market://details?id=x"); }, "jumpToUrl", "(Ljava/lang/String;)V",
-         {"market://details?id=x"}, "jumpToUrl", NOT_FOUND "jumpToUrl"},
+        {"sendEvent(s,i)",
+         [] { H::sendEvent("zfinish_moves_stage_12", 9); },
+         "sendEvent",
+         "(Ljava/lang/String;I)V",
+         {"zfinish_moves_stage_12", 9},
+         "sendEvent",
+         "failed handle:sendEvent"},
+        {"sendEvent(s,s)",
+         [] { H::sendEvent("click_buy_gold", std::string("gold2")); },
+         "sendEvent",
+         "(Ljava/lang/String;Ljava/lang/String;)V",
+         {"click_buy_gold", "gold2"},
+         "sendEvent",
+         "failed handle:sendEvent"},
+        {"sendEvent(s,s,i)",
+         [] { H::sendEvent("e", std::string("v"), 4); },
+         "sendEvent",
+         "(Ljava/lang/String;Ljava/lang/String;I)V",
+         {"e", "v", 4},
+         "sendEvent",
+         "failed handle:sendEvent"},
+        {"sendEvent(s,i,i)",
+         [] { H::sendEvent("e", 4, 5); },
+         "sendEvent",
+         "(Ljava/lang/String;II)V",
+         {"e", 4, 5},
+         "sendEvent",
+         "failed handle:sendEvent"},
+        {"jumpToUrl",
+         [] { H::jumpToUrl("market://details?id=x"); },
+         "jumpToUrl",
+         "(Ljava/lang/String;)V",
+         {"market://details?id=x"},
+         "jumpToUrl",
+         NOT_FOUND "jumpToUrl"},
     };
     return rows;
 }
 
-std::vector<std::string> expectedLines(std::initializer_list<const char*> lines)
-{
+std::vector<std::string> expectedLines(std::initializer_list<const char*> lines) {
     std::vector<std::string> out;
     for (const char* l : lines)
-        if (*l)
-            out.push_back(l);
+        if (*l) out.push_back(l);
     return out;
 }
 
@@ -107,8 +182,7 @@ struct JniHelperTest : ::testing::Test {
     void settle() { harness.step(3); }
 };
 
-TEST_F(JniHelperTest, EachCallReachesItsHostMethodWithItsArgumentsInOrder)
-{
+TEST_F(JniHelperTest, EachCallReachesItsHostMethodWithItsArgumentsInOrder) {
     for (const CallCase& c : callTable()) {
         auto fresh = std::make_shared<HostRecorder>();
         engine::HostBridge::setHost(fresh);
@@ -125,8 +199,7 @@ TEST_F(JniHelperTest, EachCallReachesItsHostMethodWithItsArgumentsInOrder)
     EXPECT_EQ(callTable().size(), 27u);  // 26 calls, one of them twice
 }
 
-TEST_F(JniHelperTest, AMissingMethodWritesItsLineAndCallsNothing)
-{
+TEST_F(JniHelperTest, AMissingMethodWritesItsLineAndCallsNothing) {
     for (const CallCase& c : callTable()) {
         auto lacking = std::make_shared<HostRecorder>();
         lacking->leaveOut(c.method);
@@ -138,8 +211,7 @@ TEST_F(JniHelperTest, AMissingMethodWritesItsLineAndCallsNothing)
     }
 }
 
-TEST_F(JniHelperTest, CoinPackTablesPairIdsWithCoins)
-{
+TEST_F(JniHelperTest, CoinPackTablesPairIdsWithCoins) {
     const char* names[] = {"gold1", "gold2", "gold3", "gold4", "gold5"};
     const int numbers[] = {25, 100, 300, 600, 1500};
     for (int i = 0; i < MyJniHelper::kCoinPacks; ++i) {
@@ -148,8 +220,7 @@ TEST_F(JniHelperTest, CoinPackTablesPairIdsWithCoins)
     }
 }
 
-TEST_F(JniHelperTest, APackIndexOutsideTheTableAsksTheHostForNothing)
-{
+TEST_F(JniHelperTest, APackIndexOutsideTheTableAsksTheHostForNothing) {
     for (int pack : {-1, 5, 1000}) {
         harness.clearLogs();
         MyJniHelper::buyCoins(pack);
@@ -159,8 +230,7 @@ TEST_F(JniHelperTest, APackIndexOutsideTheTableAsksTheHostForNothing)
     EXPECT_EQ(host->lookups(), 0);
 }
 
-TEST_F(JniHelperTest, EveryPackBoughtIsCreditedOnTheMainThread)
-{
+TEST_F(JniHelperTest, EveryPackBoughtIsCreditedOnTheMainThread) {
     for (int i = 0; i < MyJniHelper::kCoinPacks; ++i) {
         const char* id = MyJniHelper::coins_name[i];
         int before = coins();
@@ -171,15 +241,15 @@ TEST_F(JniHelperTest, EveryPackBoughtIsCreditedOnTheMainThread)
         EXPECT_EQ(coins(), before) << id;
         settle();
         EXPECT_TRUE(harness.logged(std::string("responseBuyResult success, coins name:") + id));
-        EXPECT_TRUE(harness.logged("responseBuyResult success: add coins " + std::to_string(MyJniHelper::coins_num[i])));
+        EXPECT_TRUE(
+            harness.logged("responseBuyResult success: add coins " + std::to_string(MyJniHelper::coins_num[i])));
         EXPECT_EQ(coins(), before + MyJniHelper::coins_num[i]) << id;
     }
 }
 
 // In the background the frame loop is stopped; a purchase the host confirms then is
 // still credited and stored, so it survives the system ending the process.
-TEST_F(JniHelperTest, APurchaseConfirmedInTheBackgroundIsCreditedAndStored)
-{
+TEST_F(JniHelperTest, APurchaseConfirmedInTheBackgroundIsCreditedAndStored) {
     const char* id = MyJniHelper::coins_name[0];
     const int before = coins();
     engine::Director::getInstance()->stopAnimation();
@@ -190,8 +260,7 @@ TEST_F(JniHelperTest, APurchaseConfirmedInTheBackgroundIsCreditedAndStored)
     engine::Director::getInstance()->startAnimation();
 }
 
-TEST_F(JniHelperTest, FailedWrongCaseAndUnknownPurchasesCreditNothing)
-{
+TEST_F(JniHelperTest, FailedWrongCaseAndUnknownPurchasesCreditNothing) {
     struct Case {
         const char* id;
         bool ok;
@@ -214,8 +283,7 @@ TEST_F(JniHelperTest, FailedWrongCaseAndUnknownPurchasesCreditNothing)
     }
 }
 
-TEST_F(JniHelperTest, APurchaseAnswerWithoutAnIdIsDropped)
-{
+TEST_F(JniHelperTest, APurchaseAnswerWithoutAnIdIsDropped) {
     JNIEnv env;
     Java_com_velko_BillingControl_reponseBuyResult(&env, nullptr, nullptr, 1);
     EXPECT_TRUE(harness.logged("responseBuyResult: the host sent no product id"));
@@ -223,24 +291,19 @@ TEST_F(JniHelperTest, APurchaseAnswerWithoutAnIdIsDropped)
     EXPECT_FALSE(harness.logged("responseBuyResult success"));
 }
 
-time_t localNoon(int year, int month, int day)
-{
-    return engine::testkit::localMoment(year, month, day, 12, 0, 0);
-}
+time_t localNoon(int year, int month, int day) { return engine::testkit::localMoment(year, month, day, 12, 0, 0); }
 
 struct StoredShareDate {
     int day, month, year;
 };
 
-StoredShareDate storedShareDate()
-{
+StoredShareDate storedShareDate() {
     return {StageFileUtils::getIntegerDataFromSD("SD_LAST_SHARE_FACEBOOK_DAY", -1),
             StageFileUtils::getIntegerDataFromSD("SD_LAST_SHARE_FACEBOOK_MONTH", -1),
             StageFileUtils::getIntegerDataFromSD("SD_LAST_SHARE_FACEBOOK_YEAR", -1)};
 }
 
-TEST_F(JniHelperTest, AShareBonusCreditsAndStoresTodayFromTheClock)
-{
+TEST_F(JniHelperTest, AShareBonusCreditsAndStoresTodayFromTheClock) {
     time_t when = localNoon(2024, 3, 5);
     engine::setWallClock([when] { return when; });
     int before = coins();
@@ -255,8 +318,7 @@ TEST_F(JniHelperTest, AShareBonusCreditsAndStoresTodayFromTheClock)
     EXPECT_FALSE(UserInfo::canShareBonus());
 }
 
-TEST_F(JniHelperTest, AZeroBonusStillStoresTheDate)
-{
+TEST_F(JniHelperTest, AZeroBonusStillStoresTheDate) {
     time_t when = localNoon(2025, 12, 31);
     engine::setWallClock([when] { return when; });
     int before = coins();
@@ -269,8 +331,7 @@ TEST_F(JniHelperTest, AZeroBonusStillStoresTheDate)
     EXPECT_EQ(d.year, 125);
 }
 
-TEST_F(JniHelperTest, ANegativeBonusTakesNoCoins)
-{
+TEST_F(JniHelperTest, ANegativeBonusTakesNoCoins) {
     purchaseAPI::rewardCoins("coins", 40);
     settle();
     int before = coins();
@@ -281,4 +342,4 @@ TEST_F(JniHelperTest, ANegativeBonusTakesNoCoins)
     EXPECT_NE(storedShareDate().day, -1);
 }
 
-} // namespace
+}  // namespace

@@ -17,34 +17,27 @@ namespace {
 
 struct SettingsTest : ::testing::Test {
     engine::testkit::Harness harness;
-    void SetUp() override
-    {
+    void SetUp() override {
         UserInfo::hasInit = false;
         UserInfo::dataDirty = false;
     }
     // What a new process would see: the store read again from its file.
-    void reopen()
-    {
+    void reopen() {
         engine::UserDefault::getInstance()->reload();
         UserInfo::hasInit = false;
     }
 };
 
-time_t localNoon(int year, int month, int day)
-{
-    return engine::testkit::localMoment(year, month, day, 12, 0, 0);
-}
+time_t localNoon(int year, int month, int day) { return engine::testkit::localMoment(year, month, day, 12, 0, 0); }
 
-void setToday(int year, int month, int day)
-{
+void setToday(int year, int month, int day) {
     time_t when = localNoon(year, month, day);
     engine::setWallClock([when] { return when; });
 }
 
 const PROP_TYPE kAllProps[] = {PROP_SHOVEL, PROP_SCISSOR, PROP_STAR, PROP_NEST, PROP_KETTLE, PROP_BIRD};
 
-TEST_F(SettingsTest, AFreshInstallHasEveryDefault)
-{
+TEST_F(SettingsTest, AFreshInstallHasEveryDefault) {
     EXPECT_TRUE(UserInfo::getMusic());
     EXPECT_TRUE(UserInfo::getSound());
     EXPECT_TRUE(UserInfo::getNotification());
@@ -67,8 +60,7 @@ TEST_F(SettingsTest, AFreshInstallHasEveryDefault)
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(engine::UserDefault::getInstance()->getFilePath()));
 }
 
-TEST_F(SettingsTest, EveryWriteSurvivesAReopenUnderItsKey)
-{
+TEST_F(SettingsTest, EveryWriteSurvivesAReopenUnderItsKey) {
     UserInfo::setMusic(false);
     UserInfo::setSound(false);
     UserInfo::setNotification(false);
@@ -88,13 +80,19 @@ TEST_F(SettingsTest, EveryWriteSurvivesAReopenUnderItsKey)
         int value;
     };
     const Stored stored[] = {
-        {"SD_MUSIC", 0},         {"SD_SOUND", 0},           {"SD_NOTIFICATION", 0},
-        {"SD_CLICK_LEVEL", 37},  {"SD_SHOW_PROP3_UNLOCK_EFFECT", 1}, {"SD_HAS_SHOW_PROP_HELP_4", 1},
-        {"SD_UNLOCK_LEVEL_40", 1}, {"SD_LIFE_1.0", 2},      {"SD_GOLD_1.0", 42},
-        {"SD_MAX_LIFE_1.0", 8},  {"SD_PROP_TYPE_5", 9},
+        {"SD_MUSIC", 0},
+        {"SD_SOUND", 0},
+        {"SD_NOTIFICATION", 0},
+        {"SD_CLICK_LEVEL", 37},
+        {"SD_SHOW_PROP3_UNLOCK_EFFECT", 1},
+        {"SD_HAS_SHOW_PROP_HELP_4", 1},
+        {"SD_UNLOCK_LEVEL_40", 1},
+        {"SD_LIFE_1.0", 2},
+        {"SD_GOLD_1.0", 42},
+        {"SD_MAX_LIFE_1.0", 8},
+        {"SD_PROP_TYPE_5", 9},
     };
-    for (const Stored& s : stored)
-        EXPECT_EQ(StageFileUtils::getIntegerDataFromSD(s.key, -1), s.value) << s.key;
+    for (const Stored& s : stored) EXPECT_EQ(StageFileUtils::getIntegerDataFromSD(s.key, -1), s.value) << s.key;
     EXPECT_FALSE(UserInfo::getMusic());
     EXPECT_TRUE(UserInfo::getUnlockProp(PROP_NEST));
     EXPECT_FALSE(UserInfo::getUnlockProp(PROP_STAR));
@@ -106,8 +104,7 @@ TEST_F(SettingsTest, EveryWriteSurvivesAReopenUnderItsKey)
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("absent", -7), -7);
 }
 
-TEST_F(SettingsTest, SwitchesFollowTheirSetters)
-{
+TEST_F(SettingsTest, SwitchesFollowTheirSetters) {
     UserInfo::setMusic(false);
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("SD_MUSIC", -1), 0);
     EXPECT_FALSE(UserInfo::getMusic());
@@ -116,8 +113,7 @@ TEST_F(SettingsTest, SwitchesFollowTheirSetters)
     EXPECT_TRUE(UserInfo::getMusic());
 }
 
-TEST_F(SettingsTest, CachedCountersReloadOnlyAfterTheirOwnSetters)
-{
+TEST_F(SettingsTest, CachedCountersReloadOnlyAfterTheirOwnSetters) {
     EXPECT_EQ(UserInfo::getGold(), 20);
     StageFileUtils::saveIntegerDataToSD("SD_GOLD_1.0", 99);
     EXPECT_EQ(UserInfo::getGold(), 20);  // the cache does not see a write behind its back
@@ -128,8 +124,7 @@ TEST_F(SettingsTest, CachedCountersReloadOnlyAfterTheirOwnSetters)
     EXPECT_EQ(UserInfo::getGold(), 42);
 }
 
-TEST_F(SettingsTest, PropSlotsOutsideTheTableAreRefused)
-{
+TEST_F(SettingsTest, PropSlotsOutsideTheTableAreRefused) {
     for (int slot : {-1, 11, 99}) {
         auto p = static_cast<PROP_TYPE>(slot);
         UserInfo::setPropNum(p, 5);
@@ -145,8 +140,7 @@ struct Day {
 };
 
 // One share bonus per calendar day.
-TEST_F(SettingsTest, AShareBonusIsOfferedOncePerDay)
-{
+TEST_F(SettingsTest, AShareBonusIsOfferedOncePerDay) {
     // A fresh install has shared on no day, January included.
     for (Day d : {Day{2024, 1, 1}, Day{2024, 1, 31}, Day{2024, 3, 5}, Day{1999, 12, 31}}) {
         setToday(d.year, d.month, d.day);
@@ -165,14 +159,12 @@ TEST_F(SettingsTest, AShareBonusIsOfferedOncePerDay)
     };
     const Case cases[] = {
         {{2024, 3, 5}, false},  // the same day
-        {{2024, 3, 6}, true},  {{2024, 4, 5}, true},  {{2025, 3, 5}, true},
-        {{2025, 4, 5}, true},  {{2026, 3, 20}, true}, {{2025, 4, 6}, true},
-        {{2024, 3, 4}, true},  // a clock set back is another day too
+        {{2024, 3, 6}, true},  {{2024, 4, 5}, true}, {{2025, 3, 5}, true}, {{2025, 4, 5}, true},
+        {{2026, 3, 20}, true}, {{2025, 4, 6}, true}, {{2024, 3, 4}, true},  // a clock set back is another day too
     };
     for (const Case& c : cases) {
         setToday(c.today.year, c.today.month, c.today.day);
-        EXPECT_EQ(UserInfo::canShareBonus(), c.offered)
-            << c.today.year << "-" << c.today.month << "-" << c.today.day;
+        EXPECT_EQ(UserInfo::canShareBonus(), c.offered) << c.today.year << "-" << c.today.month << "-" << c.today.day;
     }
 
     // Late the same evening is still the same day.
@@ -188,13 +180,9 @@ TEST_F(SettingsTest, AShareBonusIsOfferedOncePerDay)
     EXPECT_FALSE(UserInfo::canShareBonus());
 }
 
-std::string writable(const std::string& name)
-{
-    return engine::FileUtils::getInstance()->getWritablePath() + name;
-}
+std::string writable(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
 
-TEST_F(SettingsTest, WholeFilesRoundTripInTheWritableFolder)
-{
+TEST_F(SettingsTest, WholeFilesRoundTripInTheWritableFolder) {
     TDInvFileUtils::saveFile("first\nsecond", "notes.txt");
     EXPECT_TRUE(harness.logged("wanna save file path = " + writable("notes.txt")));
     EXPECT_EQ(TDInvFileUtils::getFileByName("notes.txt"), "first\nsecond");
@@ -204,8 +192,7 @@ TEST_F(SettingsTest, WholeFilesRoundTripInTheWritableFolder)
     EXPECT_EQ(TDInvFileUtils::getFileByName("notes.txt"), "x");
 }
 
-TEST_F(SettingsTest, AWholeFileReadStopsAtAZeroByte)
-{
+TEST_F(SettingsTest, AWholeFileReadStopsAtAZeroByte) {
     FILE* f = std::fopen(writable("zero.bin").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite("ab\0cd", 1, 5, f);
@@ -213,8 +200,7 @@ TEST_F(SettingsTest, AWholeFileReadStopsAtAZeroByte)
     EXPECT_EQ(TDInvFileUtils::getFileByName("zero.bin"), "ab");
 }
 
-TEST_F(SettingsTest, WholeFileFailuresOnlyLog)
-{
+TEST_F(SettingsTest, WholeFileFailuresOnlyLog) {
     EXPECT_EQ(TDInvFileUtils::getFileByName("absent.txt"), "");
     EXPECT_TRUE(harness.logged("open file error."));
     TDInvFileUtils::saveFile("x", "no/such/folder/file.txt");
@@ -228,8 +214,7 @@ TEST_F(SettingsTest, WholeFileFailuresOnlyLog)
     EXPECT_EQ(TDInvFileUtils::getFileByName("empty.txt"), "");
 }
 
-TEST_F(SettingsTest, ADamagedStoreStartsFromTheDefaults)
-{
+TEST_F(SettingsTest, ADamagedStoreStartsFromTheDefaults) {
     UserInfo::setClickLevel(12);
     std::string path = engine::UserDefault::getInstance()->getFilePath();
     FILE* f = std::fopen(path.c_str(), "w");
@@ -241,4 +226,4 @@ TEST_F(SettingsTest, ADamagedStoreStartsFromTheDefaults)
     EXPECT_TRUE(UserInfo::getMusic());
 }
 
-} // namespace
+}  // namespace

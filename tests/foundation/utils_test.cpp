@@ -24,14 +24,12 @@ using engine::Node;
 struct UtilsTest : ::testing::Test {
     engine::testkit::Harness harness;
     std::string writable(const std::string& name) { return harness.writablePath() + name; }
-    std::string readWritable(const std::string& name)
-    {
+    std::string readWritable(const std::string& name) {
         return engine::FileUtils::getInstance()->getStringFromFile(writable(name));
     }
 };
 
-TEST_F(UtilsTest, DecodeIsTheDataCodec)
-{
+TEST_F(UtilsTest, DecodeIsTheDataCodec) {
     std::string json = "{\"levels\":[1,2,3]}";
     std::string text = BaseData::saveData(json.data(), static_cast<unsigned int>(json.size()));
     EXPECT_EQ(Utils::decode(text), json);
@@ -40,8 +38,7 @@ TEST_F(UtilsTest, DecodeIsTheDataCodec)
     EXPECT_EQ(Utils::decode("{\"plain\": \"json\"}"), "");  // not our encoding: nothing before '{'
 }
 
-TEST_F(UtilsTest, EncodeWritesTheEncodingIntoTheWritableFolder)
-{
+TEST_F(UtilsTest, EncodeWritesTheEncodingIntoTheWritableFolder) {
     std::string content("a\0b\xff tail", 8);
     Utils::encode(content, "e_x.json");
     EXPECT_TRUE(harness.logged("save file success:" + writable("e_x.json") + "."));
@@ -50,15 +47,13 @@ TEST_F(UtilsTest, EncodeWritesTheEncodingIntoTheWritableFolder)
     EXPECT_EQ(Utils::decode(stored), content);
 }
 
-TEST_F(UtilsTest, EncodeIntoAMissingFolderOnlyLogs)
-{
+TEST_F(UtilsTest, EncodeIntoAMissingFolderOnlyLogs) {
     Utils::encode("x", "missing/e_x.json");
     EXPECT_TRUE(harness.logged("save file error."));
     EXPECT_FALSE(harness.logged("save file success"));
 }
 
-TEST_F(UtilsTest, EncodeFileFindsItsSourceThroughTheLookup)
-{
+TEST_F(UtilsTest, EncodeFileFindsItsSourceThroughTheLookup) {
     std::string root = harness.writablePath() + "res/";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->createDirectory(root + "data");
@@ -73,11 +68,10 @@ TEST_F(UtilsTest, EncodeFileFindsItsSourceThroughTheLookup)
     EXPECT_FALSE(files->isFileExist(writable("e_absent.json")));
 }
 
-TEST_F(UtilsTest, MassupKeepsEveryCharacterOnce)
-{
+TEST_F(UtilsTest, MassupKeepsEveryCharacterOnce) {
     engine::setWallClock([] { return static_cast<time_t>(1700000000); });
-    for (std::string text : {std::string(""), std::string("a"), std::string("hello, world"),
-                             std::string("aaabbbccc%s%d")}) {
+    for (std::string text :
+         {std::string(""), std::string("a"), std::string("hello, world"), std::string("aaabbbccc%s%d")}) {
         std::string mixed = Utils::massup(text);
         std::string a = text, b = mixed;
         std::sort(a.begin(), a.end());
@@ -93,17 +87,14 @@ TEST_F(UtilsTest, MassupKeepsEveryCharacterOnce)
 }
 
 // Builds root -> children by name; returns the root (autoreleased).
-Node* named(const std::string& name, std::initializer_list<Node*> children = {})
-{
+Node* named(const std::string& name, std::initializer_list<Node*> children = {}) {
     Node* n = Node::create();
     n->setName(name);
-    for (Node* c : children)
-        n->addChild(c);
+    for (Node* c : children) n->addChild(c);
     return n;
 }
 
-TEST_F(UtilsTest, SeekByNameIsDepthFirstPreOrderRootIncluded)
-{
+TEST_F(UtilsTest, SeekByNameIsDepthFirstPreOrderRootIncluded) {
     Node* c = named("n");
     Node* b = named("n");
     Node* root = named("root", {named("A", {named("x", {c})}), b});
@@ -120,8 +111,7 @@ TEST_F(UtilsTest, SeekByNameIsDepthFirstPreOrderRootIncluded)
     EXPECT_EQ(Utils::seekNodeByName(parent, ""), unnamed);
 }
 
-TEST_F(UtilsTest, SeekByTagFollowsTheChildOrder)
-{
+TEST_F(UtilsTest, SeekByTagFollowsTheChildOrder) {
     Node* root = Node::create();
     Node* late = Node::create();
     Node* early = Node::create();
@@ -138,8 +128,7 @@ TEST_F(UtilsTest, SeekByTagFollowsTheChildOrder)
     EXPECT_EQ(Utils::seekNodeByTag(nullptr, 7), nullptr);
 }
 
-TEST_F(UtilsTest, DatesComeFromTheEngineClock)
-{
+TEST_F(UtilsTest, DatesComeFromTheEngineClock) {
     time_t when = engine::testkit::localMoment(2024, 2, 3, 7, 5, 9);
     engine::setWallClock([when] { return when; });
     EXPECT_EQ(CommonFunc::get_string_date_now(), "2024-02-03 07:05:09");
@@ -155,8 +144,7 @@ struct VisibleCase {
     float scale;
 };
 
-TEST(VisibleRectTest, ScaleIsTheVisibleWidthOver800)
-{
+TEST(VisibleRectTest, ScaleIsTheVisibleWidthOver800) {
     const VisibleCase cases[] = {{720, 1280, 0.9f}, {800, 1280, 1.0f}, {400, 640, 1.0f}, {480, 640, 1.2f}};
     for (const VisibleCase& c : cases) {
         engine::testkit::HarnessOptions o;
@@ -168,8 +156,7 @@ TEST(VisibleRectTest, ScaleIsTheVisibleWidthOver800)
     VisibleRect::s_visibleRect = engine::Rect();
 }
 
-TEST(VisibleRectTest, PointsOfTheCachedRectangle)
-{
+TEST(VisibleRectTest, PointsOfTheCachedRectangle) {
     engine::testkit::HarnessOptions o;
     o.frameSize = engine::Size(720, 1280);
     engine::testkit::Harness harness(o);
@@ -182,10 +169,14 @@ TEST(VisibleRectTest, PointsOfTheCachedRectangle)
         const char* name;
     };
     const Point points[] = {
-        {VisibleRect::left(), {0, 640}, "left"},          {VisibleRect::right(), {720, 640}, "right"},
-        {VisibleRect::top(), {360, 1280}, "top"},         {VisibleRect::bottom(), {360, 0}, "bottom"},
-        {VisibleRect::center(), {360, 640}, "center"},    {VisibleRect::leftTop(), {0, 1280}, "leftTop"},
-        {VisibleRect::rightTop(), {720, 1280}, "rightTop"}, {VisibleRect::leftBottom(), {0, 0}, "leftBottom"},
+        {VisibleRect::left(), {0, 640}, "left"},
+        {VisibleRect::right(), {720, 640}, "right"},
+        {VisibleRect::top(), {360, 1280}, "top"},
+        {VisibleRect::bottom(), {360, 0}, "bottom"},
+        {VisibleRect::center(), {360, 640}, "center"},
+        {VisibleRect::leftTop(), {0, 1280}, "leftTop"},
+        {VisibleRect::rightTop(), {720, 1280}, "rightTop"},
+        {VisibleRect::leftBottom(), {0, 0}, "leftBottom"},
         {VisibleRect::rightBottom(), {720, 0}, "rightBottom"},
     };
     for (const Point& p : points) {
@@ -200,8 +191,7 @@ TEST(VisibleRectTest, PointsOfTheCachedRectangle)
     VisibleRect::s_visibleRect = engine::Rect();
 }
 
-TEST_F(UtilsTest, CleanUpArrayListRemovesAndStopsEveryNode)
-{
+TEST_F(UtilsTest, CleanUpArrayListRemovesAndStopsEveryNode) {
     engine::RefPtr<Node> parent = Node::create();
     std::vector<engine::RefPtr<Node>> list;
     for (int i = 0; i < 3; ++i) {
@@ -220,8 +210,7 @@ TEST_F(UtilsTest, CleanUpArrayListRemovesAndStopsEveryNode)
     }
 }
 
-TEST_F(UtilsTest, ScreenshotIsTheVisibleSize)
-{
+TEST_F(UtilsTest, ScreenshotIsTheVisibleSize) {
     engine::RefPtr<Node> node = Node::create();
     engine::RefPtr<engine::RenderTexture> shot = CommonFunc::screenshot(node);
     ASSERT_TRUE(shot);
@@ -230,4 +219,4 @@ TEST_F(UtilsTest, ScreenshotIsTheVisibleSize)
     EXPECT_FALSE(shot->isDrawing());
 }
 
-} // namespace
+}  // namespace

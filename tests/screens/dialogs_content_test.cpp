@@ -19,10 +19,10 @@ enum class Kind { Node, Sprite, Button, Text };
 
 bool is(Node* node, Kind kind) {
     switch (kind) {
-    case Kind::Node: return node != nullptr;
-    case Kind::Sprite: return dynamic_cast<Sprite*>(node) != nullptr;
-    case Kind::Button: return dynamic_cast<ui::Button*>(node) != nullptr;
-    case Kind::Text: return dynamic_cast<ui::TextBMFont*>(node) != nullptr;
+        case Kind::Node: return node != nullptr;
+        case Kind::Sprite: return dynamic_cast<Sprite*>(node) != nullptr;
+        case Kind::Button: return dynamic_cast<ui::Button*>(node) != nullptr;
+        case Kind::Text: return dynamic_cast<ui::TextBMFont*>(node) != nullptr;
     }
     return false;
 }
@@ -49,9 +49,15 @@ void expectLookups(const char* file, const std::vector<Lookup>& lookups) {
 
 TEST_F(DialogContentTest, TheLevelStartDialogHasEveryNodeItLooksUp) {
     std::vector<Lookup> lookups = {
-        {"", "bg", Kind::Sprite},          {"", "bg_group", Kind::Node},     {"", "lab_level", Kind::Text},
-        {"", "bg_btn_bg_0_0", Kind::Node}, {"", "btn_close", Kind::Button}, {"", "btn_play", Kind::Button},
-        {"", "btn_share_f", Kind::Button}, {"", "btn_share_g", Kind::Button}, {"bg_group", "btn_play", Kind::Button},
+        {"", "bg", Kind::Sprite},
+        {"", "bg_group", Kind::Node},
+        {"", "lab_level", Kind::Text},
+        {"", "bg_btn_bg_0_0", Kind::Node},
+        {"", "btn_close", Kind::Button},
+        {"", "btn_play", Kind::Button},
+        {"", "btn_share_f", Kind::Button},
+        {"", "btn_share_g", Kind::Button},
+        {"bg_group", "btn_play", Kind::Button},
         {"prop1", "glass_ball", Kind::Button},
     };
     for (int k = 1; k <= 3; ++k) {

@@ -16,7 +16,7 @@
 namespace engine {
 class Node;
 class Scene;
-}
+}  // namespace engine
 
 namespace dialogs_test {
 

@@ -62,7 +62,8 @@ protected:
             Node* n = todo.back();
             todo.pop_back();
             if (auto* label = dynamic_cast<Label*>(n)) return label;
-            if (n) for (Node* c : n->getChildren()) todo.push_back(c);
+            if (n)
+                for (Node* c : n->getChildren()) todo.push_back(c);
         }
         return nullptr;
     }

@@ -33,7 +33,8 @@ bool showsFrame(Node* node, const std::string& frame) {
 bool showsPicture(Node* node, const std::string& file) {
     auto* sprite = dynamic_cast<Sprite*>(node);
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    return sprite && sprite->getTexture() && sprite->getTexture() == Director::getInstance()->getTextureCache()->addImage(path);
+    return sprite && sprite->getTexture() &&
+           sprite->getTexture() == Director::getInstance()->getTextureCache()->addImage(path);
 }
 
 class TipTest : public DialogsTest {

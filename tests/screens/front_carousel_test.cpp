@@ -15,8 +15,7 @@ namespace {
 
 struct FrontCarouselTest : FrontTest {
     LevelsScene* map = nullptr;
-    void SetUp() override
-    {
+    void SetUp() override {
         FrontTest::SetUp();
         map = openMap();
         ASSERT_NE(map, nullptr);
@@ -24,8 +23,7 @@ struct FrontCarouselTest : FrontTest {
     }
     float y(int island) const { return map->m_islands[island]->getPositionY(); }
     // A vertical swipe from the middle of the screen.
-    void swipe(float dy)
-    {
+    void swipe(float dy) {
         Vec2 from(400, 640);
         harness->touchDown(from);
         harness->touchMove(from + Vec2(0, dy / 2));
@@ -36,12 +34,10 @@ struct FrontCarouselTest : FrontTest {
     void settle() { advance(2.0f); }
 };
 
-TEST_F(FrontCarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt)
-{
+TEST_F(FrontCarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt) {
     EXPECT_EQ(map->m_cur_island, 0);
     EXPECT_FLOAT_EQ(y(0), 1100);
-    for (int i = 1; i < 6; ++i)
-        EXPECT_NEAR(y(i), 1100 + 20 * i, 0.01) << i;
+    for (int i = 1; i < 6; ++i) EXPECT_NEAR(y(i), 1100 + 20 * i, 0.01) << i;
     float side = map->m_max_scale;
     EXPECT_NEAR(map->m_islands[1]->getScale(), 0.6724f * side, 1e-3);
     EXPECT_NEAR(map->m_islands[5]->getScale(), 0.01f * side, 1e-4);
@@ -53,16 +49,13 @@ TEST_F(FrontCarouselTest, WithIslandZeroInFrontTheOthersStackAboveIt)
     EXPECT_FLOAT_EQ(map->m_map_bg->getPositionY(), 0);
 }
 
-TEST_F(FrontCarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFaded)
-{
+TEST_F(FrontCarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFaded) {
     map->locateAtLevel(81);
     settle();
     EXPECT_EQ(map->m_cur_island, 4);
     const float expect[] = {-2900, -1900, -900, 100, 1100, 1120};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(y(i), expect[i], 0.01) << i;
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(map->m_islands[i]->getOpacity(), 0) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(y(i), expect[i], 0.01) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(map->m_islands[i]->getOpacity(), 0) << i;
     EXPECT_EQ(map->m_islands[5]->getOpacity(), 255);
     EXPECT_FLOAT_EQ(map->m_map_bg->getPositionY(), -2560);
     // the front island's clouds have parted
@@ -70,8 +63,7 @@ TEST_F(FrontCarouselTest, WithIslandFourInFrontTheEarlierOnesHaveSlidDownAndFade
     EXPECT_FLOAT_EQ(map->m_clouds[4][1]->getPositionX(), 1230);
 }
 
-TEST_F(FrontCarouselTest, LocatingALevelPutsItsIslandInFront)
-{
+TEST_F(FrontCarouselTest, LocatingALevelPutsItsIslandInFront) {
     struct Case {
         int level, island;
     };
@@ -84,8 +76,7 @@ TEST_F(FrontCarouselTest, LocatingALevelPutsItsIslandInFront)
 }
 
 // 121 units up brings the previous island forward; exactly 120 is a drag that snaps back.
-TEST_F(FrontCarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack)
-{
+TEST_F(FrontCarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack) {
     map->locateAtLevel(41);
     settle();
     ASSERT_EQ(map->m_cur_island, 2);
@@ -110,8 +101,7 @@ TEST_F(FrontCarouselTest, SwipesTravelBetweenIslandsAndShortDragsSnapBack)
     EXPECT_EQ(map->m_cur_island, 2) << "a swipe down brings the next island";
 }
 
-TEST_F(FrontCarouselTest, SwipesPastTheEndsStayOnTheEndIslands)
-{
+TEST_F(FrontCarouselTest, SwipesPastTheEndsStayOnTheEndIslands) {
     swipe(300);
     settle();
     EXPECT_EQ(map->m_cur_island, 0);
@@ -125,8 +115,7 @@ TEST_F(FrontCarouselTest, SwipesPastTheEndsStayOnTheEndIslands)
     EXPECT_NEAR(y(4), 1100, 0.5);
 }
 
-TEST_F(FrontCarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen)
-{
+TEST_F(FrontCarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen) {
     Node* island = map->m_islands[0];
     float half = (island->getScale() * island->getContentSize().width - 100) / 2;
     harness->touchDown(Vec2(400, 640));
@@ -142,8 +131,7 @@ TEST_F(FrontCarouselTest, SidewaysDragsAreClampedSoTheIslandCoversTheScreen)
     EXPECT_EQ(map->m_cur_island, 0);
 }
 
-TEST_F(FrontCarouselTest, ADragFarFromItsStartNoLongerMovesTheIsland)
-{
+TEST_F(FrontCarouselTest, ADragFarFromItsStartNoLongerMovesTheIsland) {
     map->locateAtLevel(41);
     settle();
     Node* island = map->m_islands[2];

@@ -21,8 +21,7 @@ using namespace engine;
 
 namespace front_test {
 
-void FrontTest::SetUp()
-{
+void FrontTest::SetUp() {
     testkit::HarnessOptions options = screens_support::gameResources();
     harness = std::make_unique<testkit::Harness>(options);
     Level::resetLevelsForTest();
@@ -36,8 +35,7 @@ void FrontTest::SetUp()
     purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
 }
 
-void FrontTest::TearDown()
-{
+void FrontTest::TearDown() {
     Director::getInstance()->reset();
     purchase::resetEconomyState();
     resetRoundState();
@@ -46,56 +44,45 @@ void FrontTest::TearDown()
     harness.reset();
 }
 
-void FrontTest::loadSheets()
-{
-    for (const char* sheet :
-         {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"}) {
+void FrontTest::loadSheets() {
+    for (const char* sheet : {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"}) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist",
                                                                  std::string(sheet) + ".png");
     }
 }
 
-void FrontTest::storeProgress(int current, int click)
-{
+void FrontTest::storeProgress(int current, int click) {
     StageFileUtils::saveIntegerDataToSD("SD_CURR_LEVEL_1.0", current);
     UserInfo::setClickLevel(click);
 }
 
-void FrontTest::storeStars(int level, int stars)
-{
+void FrontTest::storeStars(int level, int stars) {
     char key[40];
     std::snprintf(key, sizeof key, "SD_LEVEL_SCORE_1_%d", level);
     StageFileUtils::saveIntegerDataToSD(key, stars);
 }
 
-LevelsScene* FrontTest::openMap()
-{
+LevelsScene* FrontTest::openMap() {
     loadSheets();
     Director* director = Director::getInstance();
     Scene* scene = LevelsScene::createScene();
-    if (director->getRunningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
+    if (director->getRunningScene()) director->replaceScene(scene);
+    else director->runWithScene(scene);
     step();
     return runningLayer<LevelsScene>();
 }
 
-std::string FrontTest::runningName()
-{
+std::string FrontTest::runningName() {
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().empty())
-        return "";
+    if (!scene || scene->getChildren().empty()) return "";
     return scene->getChildren().front()->getName();
 }
 
-Vec2 FrontTest::onIsland(LevelsScene* map, int island, const Vec2& local) const
-{
+Vec2 FrontTest::onIsland(LevelsScene* map, int island, const Vec2& local) const {
     return map->m_islands[island]->convertToWorldSpace(local);
 }
 
-Vec2 FrontTest::buttonOnScreen(LevelsScene* map, int level) const
-{
+Vec2 FrontTest::buttonOnScreen(LevelsScene* map, int level) const {
     Level* row = Level::getLevels()[level - 1];
     return onIsland(map, (level - 1) / 20, row->button->getPosition());
 }

@@ -5,11 +5,9 @@
 namespace front_test {
 
 template <typename T>
-T* FrontTest::runningLayer()
-{
+T* FrontTest::runningLayer() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().empty())
-        return nullptr;
+    if (!scene || scene->getChildren().empty()) return nullptr;
     return dynamic_cast<T*>(scene->getChildren().front());
 }
 

@@ -26,16 +26,14 @@ using front_test::FrontTest;
 namespace {
 
 struct FrontLoadingTest : FrontTest {
-    LoadingScene* open()
-    {
+    LoadingScene* open() {
         Director::getInstance()->runWithScene(LoadingScene::createScene());
         step();
         return runningLayer<LoadingScene>();
     }
 };
 
-TEST_F(FrontLoadingTest, EveryPictureIsRequestedOnceAndInOrder)
-{
+TEST_F(FrontLoadingTest, EveryPictureIsRequestedOnceAndInOrder) {
     EXPECT_EQ(LoadingScene::kPreloadCount, 202);
     EXPECT_STREQ(LoadingScene::kPreloads[0], "animation_1.png");
     EXPECT_STREQ(LoadingScene::kPreloads[13], "home_page.jpg");
@@ -44,8 +42,7 @@ TEST_F(FrontLoadingTest, EveryPictureIsRequestedOnceAndInOrder)
 
 // Each completion counts, whatever it brought; the bar moves in whole percent; the
 // sheets come at the fifth; the home screen at the 200th and not before, once.
-TEST_F(FrontLoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce)
-{
+TEST_F(FrontLoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce) {
     LoadingScene* loading = open();
     ASSERT_NE(loading, nullptr);
     ASSERT_NE(loading->m_loading_bar, nullptr);
@@ -69,8 +66,7 @@ TEST_F(FrontLoadingTest, CompletionsFillTheBarRegisterTheSheetsAndSwitchOnce)
     EXPECT_FLOAT_EQ(loading->m_loading_bar->getPercent(), 101) << "two late ones after the switch";
 }
 
-TEST_F(FrontLoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic)
-{
+TEST_F(FrontLoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic) {
     UserInfo::setMusic(false);
     UserInfo::setSound(false);
     open();
@@ -86,8 +82,7 @@ TEST_F(FrontLoadingTest, TheStoredSwitchesReachTheGameBeforeAnyMusic)
 // A resource root like the build's, with one picture of the list missing.
 struct FrontMissingPictureTest : FrontLoadingTest {
     std::string root;
-    void SetUp() override
-    {
+    void SetUp() override {
         FrontLoadingTest::SetUp();
         root = harness->writablePath() + "res/";
         std::string real = engine::testkit::Harness::resourcesDir();
@@ -98,16 +93,14 @@ struct FrontMissingPictureTest : FrontLoadingTest {
         mkdir(pics.c_str(), 0755);
         for (int i = 0; i < LoadingScene::kPreloadCount; ++i) {
             std::string name = LoadingScene::kPreloads[i];
-            if (name != "water.png")
-                symlink((real + "ui_small2/" + name).c_str(), (pics + name).c_str());
+            if (name != "water.png") symlink((real + "ui_small2/" + name).c_str(), (pics + name).c_str());
         }
         FileUtils::getInstance()->setDefaultResourceRootPath(root);
         FileUtils::getInstance()->purgeCachedEntries();
     }
 };
 
-TEST_F(FrontMissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTheMap)
-{
+TEST_F(FrontMissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTheMap) {
     RefPtr<LoadingScene> loading(open());
     ASSERT_NE(loading.get(), nullptr);
     advance(0.05f);
@@ -131,8 +124,7 @@ TEST_F(FrontMissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTh
     EXPECT_EQ(runningName(), "LevelsScene") << "the home screen hands on after its 2 s";
 }
 
-TEST_F(FrontLoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn)
-{
+TEST_F(FrontLoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn) {
     FileUtils::getInstance()->setDefaultResourceRootPath(harness->writablePath() + "nowhere/");
     FileUtils::getInstance()->purgeCachedEntries();
     LoadingScene* loading = open();
@@ -147,8 +139,7 @@ TEST_F(FrontLoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn)
 
 struct FrontHomeTest : FrontTest {};
 
-TEST_F(FrontHomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade)
-{
+TEST_F(FrontHomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade) {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
     advance(1.9f);
@@ -160,8 +151,7 @@ TEST_F(FrontHomeTest, AfterTwoSecondsTheMapReplacesItWithoutAFade)
     EXPECT_FALSE(Director::getInstance()->isEnded()) << "the home screen ignores input";
 }
 
-TEST_F(FrontHomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy)
-{
+TEST_F(FrontHomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy) {
     loadSheets();
     MainScene::do_exit = true;
     Director::getInstance()->runWithScene(MainScene::createScene());
@@ -173,8 +163,7 @@ TEST_F(FrontHomeTest, OnceTheMapAskedToQuitItEndsTheGameAndStoresTheEconomy)
     EXPECT_TRUE(harness->logged("Call gettimeofday")) << "the date stamp is stored on the way out";
 }
 
-TEST_F(FrontHomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
-{
+TEST_F(FrontHomeTest, TheParticleEffectComesFromItsFileAndGoesByItself) {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
     step();
@@ -193,8 +182,7 @@ TEST_F(FrontHomeTest, TheParticleEffectComesFromItsFileAndGoesByItself)
 
 // The home screen's handlers are reached by no control; kept whole, they must still not
 // act on the objects nothing made (the play node, the switches, the stored window).
-TEST_F(FrontHomeTest, ItsUnreachedHandlersStaySafe)
-{
+TEST_F(FrontHomeTest, ItsUnreachedHandlersStaySafe) {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
     step();
@@ -215,8 +203,7 @@ TEST_F(FrontHomeTest, ItsUnreachedHandlersStaySafe)
 }
 
 // The board's sun effect takes the piece's own frame and colour and ends by itself.
-TEST_F(FrontHomeTest, TheBoardsSunEffectIsTintedForItsPiece)
-{
+TEST_F(FrontHomeTest, TheBoardsSunEffectIsTintedForItsPiece) {
     loadSheets();
     RefPtr<KernelGame> board(KernelGame::create());
     struct Case {
@@ -224,7 +211,8 @@ TEST_F(FrontHomeTest, TheBoardsSunEffectIsTintedForItsPiece)
         const char* frame;
         float r, g, b;
     };
-    for (Case c : {Case{3, "red_0.png", 1, 0, 0}, Case{33, "purple_0.png", 1, 0, 1}, Case{99, "level_star.png", 1, 1, 0}}) {
+    for (Case c :
+         {Case{3, "red_0.png", 1, 0, 0}, Case{33, "purple_0.png", 1, 0, 1}, Case{99, "level_star.png", 1, 1, 0}}) {
         RefPtr<ParticleSystem> sun(board->setupParticular(c.type));
         ASSERT_NE(sun.get(), nullptr) << c.type;
         SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame);

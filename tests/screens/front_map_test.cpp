@@ -27,44 +27,36 @@ namespace {
 
 Level* row(int level) { return Level::getLevels()[level - 1]; }
 
-bool showsFrame(Node* node, const char* frame)
-{
+bool showsFrame(Node* node, const char* frame) {
     auto* sprite = dynamic_cast<Sprite*>(node);
     return sprite && sprite->getSpriteFrame() == SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
 }
 
 // The number label on a button, "" when it has none.
-std::string numberOn(Node* button)
-{
+std::string numberOn(Node* button) {
     for (Node* child : button->getChildren()) {
-        if (auto* label = dynamic_cast<Label*>(child))
-            return label->getString();
+        if (auto* label = dynamic_cast<Label*>(child)) return label->getString();
     }
     return "";
 }
 
-int starsOn(Node* button)
-{
+int starsOn(Node* button) {
     int n = 0;
-    for (Node* child : button->getChildren())
-        n += showsFrame(child, "level_star.png");
+    for (Node* child : button->getChildren()) n += showsFrame(child, "level_star.png");
     return n;
 }
 
-Node* marker(LevelsScene* map)
-{
+Node* marker(LevelsScene* map) {
     for (Node* island : map->m_islands) {
         for (Node* child : island->getChildren()) {
-            if (child->getName() == "level_marker")
-                return child;
+            if (child->getName() == "level_marker") return child;
         }
     }
     return nullptr;
 }
 
 // The marker stands 100 above a button, bouncing up to 10 higher.
-void expectAbove(Node* marker, Node* button)
-{
+void expectAbove(Node* marker, Node* button) {
     Vec2 base = button->getPosition() + Vec2(0, 100);
     EXPECT_FLOAT_EQ(marker->getPositionX(), base.x);
     EXPECT_GE(marker->getPositionY(), base.y - 0.01f);
@@ -72,19 +64,16 @@ void expectAbove(Node* marker, Node* button)
 }
 
 struct FrontMapTest : FrontTest {
-    std::vector<RecordingAudioBackend::Call> calls(const std::string& name, const std::string& path = "")
-    {
+    std::vector<RecordingAudioBackend::Call> calls(const std::string& name, const std::string& path = "") {
         std::vector<RecordingAudioBackend::Call> out;
         for (const auto& c : harness->audio().calls()) {
-            if (c.name == name && (path.empty() || c.path == path))
-                out.push_back(c);
+            if (c.name == name && (path.empty() || c.path == path)) out.push_back(c);
         }
         return out;
     }
 };
 
-TEST_F(FrontMapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
-{
+TEST_F(FrontMapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt) {
     LevelsScene* map = openMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->m_cur_island, 0);
@@ -93,8 +82,7 @@ TEST_F(FrontMapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
     for (int level = 2; level <= 100; ++level) {
         EXPECT_EQ(numberOn(row(level)->button), "") << level;
         EXPECT_EQ(starsOn(row(level)->button), 0) << level;
-        EXPECT_TRUE(showsFrame(row(level)->button, level == 5 ? "level_map_5btn1.png" : "level_map_btn1.png"))
-            << level;
+        EXPECT_TRUE(showsFrame(row(level)->button, level == 5 ? "level_map_5btn1.png" : "level_map_btn1.png")) << level;
         EXPECT_EQ(row(level)->button->getParent(), map->m_islands[(level - 1) / 20]) << level;
     }
     Node* m = marker(map);
@@ -106,11 +94,9 @@ TEST_F(FrontMapTest, AFreshStoreShowsLevelOneOpenWithTheMarkerAboveIt)
     EXPECT_FLOAT_EQ(row(1)->button->getScale(), 1.3f);
 }
 
-TEST_F(FrontMapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel)
-{
+TEST_F(FrontMapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel) {
     storeProgress(25, 25);
-    for (int level = 1; level < 25; ++level)
-        storeStars(level, level % 3 + 1);
+    for (int level = 1; level < 25; ++level) storeStars(level, level % 3 + 1);
     LevelsScene* map = openMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->m_cur_island, 1) << "the marker's island comes to the front";
@@ -126,8 +112,7 @@ TEST_F(FrontMapTest, MidGameShowsNumbersAndStarsUpToTheCurrentLevel)
 
 // Level 101 (the game won) and 0 or below (a damaged store) show a level of the table,
 // and the stored value stays as it was.
-TEST_F(FrontMapTest, StoredLevelsOutsideTheTableAreShownClamped)
-{
+TEST_F(FrontMapTest, StoredLevelsOutsideTheTableAreShownClamped) {
     struct Case {
         int stored, click, shown, island;
     };
@@ -147,8 +132,7 @@ TEST_F(FrontMapTest, StoredLevelsOutsideTheTableAreShownClamped)
 
 // After level 3 was won: stars of level 3 pop in, the marker walks to level 4 with its
 // looping step sound, which stops on arrival, and the marker level is stored.
-TEST_F(FrontMapTest, AWonRoundWalksTheMarkerToTheNewLevel)
-{
+TEST_F(FrontMapTest, AWonRoundWalksTheMarkerToTheNewLevel) {
     storeProgress(4, 3);
     storeStars(3, 2);
     TopGame::m_level = 3;
@@ -189,11 +173,9 @@ TEST_F(FrontMapTest, AWonRoundWalksTheMarkerToTheNewLevel)
 
 // After the last level of an island the marker jumps to the next island's first level
 // with no walk, the stored marker level stays, and stars show below it only.
-TEST_F(FrontMapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWalk)
-{
+TEST_F(FrontMapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithoutAWalk) {
     storeProgress(21, 20);
-    for (int level = 1; level <= 20; ++level)
-        storeStars(level, 3);
+    for (int level = 1; level <= 20; ++level) storeStars(level, 3);
     TopGame::m_level = 20;
     TopGame::m_last_play_level = 20;
     LevelsScene* map = openMap();
@@ -203,8 +185,7 @@ TEST_F(FrontMapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithou
     EXPECT_EQ(m->getParent(), map->m_islands[1]);
     expectAbove(m, row(21)->button);
     EXPECT_TRUE(showsFrame(row(21)->button, "level_map_btn2.png"));
-    for (int level = 1; level <= 20; ++level)
-        EXPECT_EQ(starsOn(row(level)->button), level <= 19 ? 3 : 0) << level;
+    for (int level = 1; level <= 20; ++level) EXPECT_EQ(starsOn(row(level)->button), level <= 19 ? 3 : 0) << level;
     advance(3.0f);
     EXPECT_TRUE(calls("playEffect", "level_step.mp3").empty());
     EXPECT_EQ(UserInfo::getClickLevel(), 20) << "only a walk moves the stored marker level";
@@ -213,8 +194,7 @@ TEST_F(FrontMapTest, WinningAnIslandsLastLevelPutsTheMarkerOnTheNextIslandWithou
 
 // The step sound loops: it must stop when the sound is switched off during the walk
 // and when the map is left before the marker arrives.
-TEST_F(FrontMapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
-{
+TEST_F(FrontMapTest, TheStepSoundStopsWhateverHappensDuringTheWalk) {
     for (int leave = 0; leave < 2; ++leave) {
         harness->audio().clear();
         storeProgress(8, 7);
@@ -243,8 +223,7 @@ TEST_F(FrontMapTest, TheStepSoundStopsWhateverHappensDuringTheWalk)
 
 // A tap within 20 units of an open button starts it: the round state is filled from the
 // table and the start dialog opens; locked buttons and empty places do nothing.
-TEST_F(FrontMapTest, TapsStartOpenLevelsOnly)
-{
+TEST_F(FrontMapTest, TapsStartOpenLevelsOnly) {
     storeProgress(12, 12);
     storeStars(10, 2);
     LevelsScene* map = openMap();
@@ -269,14 +248,12 @@ TEST_F(FrontMapTest, TapsStartOpenLevelsOnly)
     EXPECT_EQ(TopGame::m_targets, row(10)->targets);
     EXPECT_EQ(TopGame::m_target_num, row(10)->targetNum);
     EXPECT_EQ(TopGame::m_show, row(10)->show);
-    for (int t = 0; t < TopGame::m_target_num; ++t)
-        EXPECT_EQ(TopGame::m_scores[t], 0);
+    for (int t = 0; t < TopGame::m_target_num; ++t) EXPECT_EQ(TopGame::m_scores[t], 0);
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("MAP_Y", -1), 0);
     EXPECT_EQ(calls("playEffect", "btn_click.mp3").size(), 1u);
 }
 
-TEST_F(FrontMapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored)
-{
+TEST_F(FrontMapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored) {
     storeProgress(12, 12);
     LevelsScene* map = openMap();
     map->locateAtLevel(1);
@@ -301,8 +278,7 @@ TEST_F(FrontMapTest, ASecondTapOrBackKeyDuringTheChangeIsIgnored)
     EXPECT_EQ(TopGame::m_scores, scores);
 }
 
-TEST_F(FrontMapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
-{
+TEST_F(FrontMapTest, BothBackKeysLeadHomeAndThenOutOfTheGame) {
     for (auto code : {EventKeyboard::KeyCode::KEY_BACK, EventKeyboard::KeyCode::KEY_BACKSPACE}) {
         MainScene::do_exit = false;
         openMap();
@@ -317,8 +293,7 @@ TEST_F(FrontMapTest, BothBackKeysLeadHomeAndThenOutOfTheGame)
     }
 }
 
-TEST_F(FrontMapTest, ABirdFliesEveryFiveSeconds)
-{
+TEST_F(FrontMapTest, ABirdFliesEveryFiveSeconds) {
     LevelsScene* map = openMap();
     advance(1.0f);  // the daily-reward window has opened by then on a day not yet taken
     size_t before = map->getChildrenCount();

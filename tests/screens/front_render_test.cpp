@@ -22,8 +22,7 @@ namespace {
 
 struct FrontRenderTest : FrontTest {
     std::unique_ptr<sdl::OffscreenRenderer> offscreen;
-    void SetUp() override
-    {
+    void SetUp() override {
         FrontTest::SetUp();
         // one design point a pixel, as on a phone of 800 x 1280
         Director::getInstance()->getOpenGLView()->setFrameSize(800, 1280);
@@ -32,14 +31,12 @@ struct FrontRenderTest : FrontTest {
         // attached before any picture loads, so every texture keeps its pixels
         offscreen->attach();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         offscreen.reset();
         FrontTest::TearDown();
     }
     // Saves what the screen shows and checks it is a whole picture, not a blank one.
-    void shoot(const std::string& name)
-    {
+    void shoot(const std::string& name) {
         std::string dir = engine::testkit::Harness::resourcesDir() + "../renders/";
         mkdir(dir.c_str(), 0755);
         Image image;
@@ -58,32 +55,27 @@ struct FrontRenderTest : FrontTest {
     }
 };
 
-TEST_F(FrontRenderTest, TheLoadingScreenHalfWay)
-{
+TEST_F(FrontRenderTest, TheLoadingScreenHalfWay) {
     Director::getInstance()->runWithScene(LoadingScene::createScene());
     step();
     LoadingScene* loading = runningLayer<LoadingScene>();
     ASSERT_NE(loading, nullptr);
     loading->unschedule("loadCache");  // held half way
-    for (int i = 0; i < 110; ++i)
-        loading->loadingCallBack(nullptr);
+    for (int i = 0; i < 110; ++i) loading->loadingCallBack(nullptr);
     advance(0.2f);
     shoot("front_loading.png");
 }
 
-TEST_F(FrontRenderTest, TheHomeScreen)
-{
+TEST_F(FrontRenderTest, TheHomeScreen) {
     loadSheets();
     Director::getInstance()->runWithScene(MainScene::createScene());
     advance(0.5f);
     shoot("front_home.png");
 }
 
-TEST_F(FrontRenderTest, EachIslandOfTheMap)
-{
+TEST_F(FrontRenderTest, EachIslandOfTheMap) {
     storeProgress(45, 45);
-    for (int level = 1; level < 45; ++level)
-        storeStars(level, level % 3 + 1);
+    for (int level = 1; level < 45; ++level) storeStars(level, level % 3 + 1);
     LevelsScene* map = openMap();
     ASSERT_NE(map, nullptr);
     advance(0.5f);  // the buttons' pop

@@ -87,9 +87,7 @@ Node* MapTest::findIn(Node* root, const std::string& name) const {
     return node;
 }
 
-Node* MapTest::find(const std::string& name) const {
-    return findIn(Director::getInstance()->getRunningScene(), name);
-}
+Node* MapTest::find(const std::string& name) const { return findIn(Director::getInstance()->getRunningScene(), name); }
 
 Vec2 MapTest::centreOf(Node* node) {
     const Size& s = node->getContentSize();

@@ -24,7 +24,8 @@ struct WindowCase {
 TEST_F(MapTest, TheMapAndItsWindowsDrawWithNothingMissing) {
     const WindowCase cases[] = {
         {"map_hud.png", [](LevelsScene*) {}, {"btn_corona", "btn_report", "btn_more", "txt_gold", "btn_setting"}},
-        {"map_settings_panel.png", [](LevelsScene* map) { map->menuClickSettingCallback(nullptr); },
+        {"map_settings_panel.png",
+         [](LevelsScene* map) { map->menuClickSettingCallback(nullptr); },
          {"btn_music", "btn_sound", "btn_exit"}},
         {"map_daily.png", [](LevelsScene* map) { map->showDailyReword(); }, {"btn_get", "btn_close"}},
         {"map_wheel.png", [](LevelsScene* map) { map->showCorona(); }, {"btn_close", "corona_items"}},

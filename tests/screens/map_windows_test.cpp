@@ -30,7 +30,8 @@ protected:
     }
     std::vector<bool> ticks() {
         std::vector<bool> shown;
-        for (int n = 1; n <= 7; ++n) shown.push_back(findIn(map()->m_daily_win, "tick" + std::to_string(n))->isVisible());
+        for (int n = 1; n <= 7; ++n)
+            shown.push_back(findIn(map()->m_daily_win, "tick" + std::to_string(n))->isVisible());
         return shown;
     }
 };
@@ -143,8 +144,8 @@ protected:
     Node* button(const char* name) { return findIn(map()->m_corona_win, name); }
     // Every prop the wheel can give, and the coins, in one number each.
     std::vector<int> holdings() {
-        return {coins(), stock("SHOVEL"), stock("NEST"), stock("SCISSOR"), stock("STAR"), stock("KETTLE"),
-                stock("ADD_TWO_MOVE")};
+        return {coins(),       stock("SHOVEL"), stock("NEST"),        stock("SCISSOR"),
+                stock("STAR"), stock("KETTLE"), stock("ADD_TWO_MOVE")};
     }
     static int gained(const std::vector<int>& before, const std::vector<int>& after) {
         int n = 0;
@@ -242,7 +243,8 @@ TEST_F(WheelTest, EveryPrizeIsCreditedOnceTwoSecondsAfterTheStop) {
         EXPECT_TRUE(harness->logged("spinCoronaCallback:" + prize));
         harness->advance(2.2f);
         std::vector<int> after = holdings();
-        EXPECT_EQ(gained(before, after), prize == "empty" ? 0 : 1) << prize << " " << testing::PrintToString(before) << " " << testing::PrintToString(after);
+        EXPECT_EQ(gained(before, after), prize == "empty" ? 0 : 1)
+            << prize << " " << testing::PrintToString(before) << " " << testing::PrintToString(after);
         harness->advance(3.0f);
         EXPECT_EQ(holdings(), after) << "paid once";
     }

@@ -199,7 +199,8 @@ TEST_F(PlayBoosterTest, DuringATutorialStepOnlyTheFirstWhiteIconResponds) {
     Box* lifted = nullptr;
     for (int r = 0; r < board->getRow() && !lifted; ++r)
         for (int c = 0; c < board->getCol() && !lifted; ++c)
-            if (at(r, c) && at(r, c)->getLocalZOrder() > z && at(r, c)->getBoxType() != BOX_TYPE_NULL) lifted = at(r, c);
+            if (at(r, c) && at(r, c)->getLocalZOrder() > z && at(r, c)->getBoxType() != BOX_TYPE_NULL)
+                lifted = at(r, c);
     ASSERT_NE(lifted, nullptr);
     Vec2 onLifted = cellPoint(lifted->getRow(), lifted->getCol());
     harness->touchDown(onLifted);

@@ -70,7 +70,8 @@ TEST_F(PlayContentTest, TheDisplayHoldsEveryNodeTheScreenUses) {
         expectKind<Node>(root, "target_star_" + std::to_string(i), "node");
     }
     for (int i = 1; i <= 5; ++i) expectKind<Node>(root, "cloud_" + std::to_string(i), "node");
-    for (const char* n : {"targets_objs", "target_frame", "battle_pet", "counting_bg"}) expectKind<Node>(root, n, "node");
+    for (const char* n : {"targets_objs", "target_frame", "battle_pet", "counting_bg"})
+        expectKind<Node>(root, n, "node");
     EXPECT_GT(Utils::seekNodeByName(root, "counting_bg")->getContentSize().width, 0);
     expectAnimations("GameScene.csb", {"explode_frame", "close_frame"});
 }
@@ -94,7 +95,8 @@ TEST_F(PlayContentTest, TheOverviewHasAGroupForEachTargetCount) {
 
 TEST_F(PlayContentTest, TheMascotAndThePetsNameTheirAnimations) {
     for (const char* file : {"girl.csb", "pig.csb", "snail.csb", "OnlineBonus.csb"}) EXPECT_NE(load(file), nullptr);
-    expectAnimations("girl.csb", {"girl_happy", "girl_nictation", "girl_mouth", "girl_hair", "girl_shake", "girl_bird"});
+    expectAnimations("girl.csb",
+                     {"girl_happy", "girl_nictation", "girl_mouth", "girl_hair", "girl_shake", "girl_bird"});
     for (const char* pet : {"pig.csb", "snail.csb"}) expectAnimations(pet, {"normal", "eat", "sleep", "dazy"});
     RefPtr<Node> panel = load("OnlineBonus.csb");
     for (int n = 1; n <= 5; ++n) {

@@ -33,8 +33,8 @@ void PlayScreenTest::SetUp() {
     options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
     harness = std::make_unique<testkit::Harness>(options);
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist", "ui.plist",
-                              "UiSmall1.plist"}) {
+    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
+                              "ui.plist", "UiSmall1.plist"}) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     purchase::resetEconomyState();
@@ -81,9 +81,7 @@ Box* PlayScreenTest::put(int row, int col, int type) {
     return box;
 }
 
-Vec2 PlayScreenTest::cellPoint(int row, int col) const {
-    return board->convertToWorldSpace(board->getPoint(row, col));
-}
+Vec2 PlayScreenTest::cellPoint(int row, int col) const { return board->convertToWorldSpace(board->getPoint(row, col)); }
 
 Vec2 PlayScreenTest::iconPoint(int slot) const {
     Node* icon = screen->m_prop_icon[slot - 1];

@@ -46,10 +46,9 @@ protected:
 }  // namespace
 
 TEST(PlayPictures, BackgroundByLevelAndSkyByHour) {
-    const std::pair<int, const char*> levels[] = {{1, "bg_m1.jpg"},  {20, "bg_m1.jpg"}, {21, "bg_m2.jpg"},
-                                                  {50, "bg_m2.jpg"}, {51, "bg_m3.jpg"}, {85, "bg_m4.jpg"},
-                                                  {86, "bg_m5.jpg"}, {100, "bg_m5.jpg"}, {0, "bg_m1.jpg"},
-                                                  {250, "bg_m5.jpg"}};
+    const std::pair<int, const char*> levels[] = {
+        {1, "bg_m1.jpg"},  {20, "bg_m1.jpg"}, {21, "bg_m2.jpg"},  {50, "bg_m2.jpg"}, {51, "bg_m3.jpg"},
+        {85, "bg_m4.jpg"}, {86, "bg_m5.jpg"}, {100, "bg_m5.jpg"}, {0, "bg_m1.jpg"},  {250, "bg_m5.jpg"}};
     for (auto [level, picture] : levels) EXPECT_STREQ(GameScene::levelBackground(level), picture) << level;
     const std::pair<int, const char*> hours[] = {{0, ""},
                                                  {1, "game_bg_1.jpg"},
@@ -221,15 +220,18 @@ TEST_F(PlayShowTest, TheMascotReturnsToItsBirdAfterEveryOneShot) {
     EXPECT_EQ(animationShown(screen->m_girl_timeline.get()), "");
     advance(3.05f);
     EXPECT_EQ(animationShown(screen->m_girl_timeline.get()), "girl_bird");
-    const std::pair<GIRL_ANIM_TYPE, const char*> shots[] = {
-        {GIRL_NICTATION, "girl_nictation"}, {GIRL_MOUTH, "girl_mouth"}, {GIRL_HAIR, "girl_hair"}, {GIRL_SHAKE, "girl_shake"}};
+    const std::pair<GIRL_ANIM_TYPE, const char*> shots[] = {{GIRL_NICTATION, "girl_nictation"},
+                                                            {GIRL_MOUTH, "girl_mouth"},
+                                                            {GIRL_HAIR, "girl_hair"},
+                                                            {GIRL_SHAKE, "girl_shake"}};
     for (auto [type, name] : shots) {
         screen->showGirlAnimation(type);
         EXPECT_EQ(animationShown(screen->m_girl_timeline.get()), name);
         EXPECT_TRUE(screen->m_girl_timeline->isPlaying());
         advance(1.0f);
         // played once: over, unless the mascot's tick has gone back to the bird already
-        EXPECT_TRUE(!screen->m_girl_timeline->isPlaying() || animationShown(screen->m_girl_timeline.get()) == "girl_bird")
+        EXPECT_TRUE(!screen->m_girl_timeline->isPlaying() ||
+                    animationShown(screen->m_girl_timeline.get()) == "girl_bird")
             << name;
         advance(3.0f);
         EXPECT_EQ(animationShown(screen->m_girl_timeline.get()), "girl_bird") << name;

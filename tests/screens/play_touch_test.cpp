@@ -33,9 +33,8 @@ struct DragCase {
 
 TEST_F(PlayTouchTest, TheDragOffsetChoosesTheNeighbour) {
     const DragCase cases[] = {
-        {40, 3, 'd'},  {15, 3, 'd'},  {14, 3, 'a'},  {10, 3, 'a'},   {1, 0, 'a'},   {-40, 3, 'a'},
-        {3, 40, 'w'},  {3, 16, 'w'},  {3, 15, 's'},  {3, -40, 's'},  {10, 10, 's'}, {20, 20, 'w'},
-        {-16, 16, 'w'}, {0, 0, 0},
+        {40, 3, 'd'}, {15, 3, 'd'}, {14, 3, 'a'},  {10, 3, 'a'},  {1, 0, 'a'},   {-40, 3, 'a'},  {3, 40, 'w'},
+        {3, 16, 'w'}, {3, 15, 's'}, {3, -40, 's'}, {10, 10, 's'}, {20, 20, 'w'}, {-16, 16, 'w'}, {0, 0, 0},
     };
     Vec2 start = cellPoint(row, col);
     for (const DragCase& k : cases) {
@@ -113,7 +112,8 @@ TEST_F(PlayTouchTest, ADragBegunWhileTheBoardIsBusySwapsNothing) {
 TEST_F(PlayTouchTest, ATouchStopsTheIdleHintEvenWhenItIsIgnored) {
     Box* piece = at(row, col);
     Vec2 home = piece->getPosition();
-    Action* hop = RepeatForever::create(Sequence::create(MoveBy::create(0.2f, Vec2(0, 10)), MoveBy::create(0.2f, Vec2(0, -10))));
+    Action* hop =
+        RepeatForever::create(Sequence::create(MoveBy::create(0.2f, Vec2(0, 10)), MoveBy::create(0.2f, Vec2(0, -10))));
     hop->setTag(tags::kHintHopAction);
     piece->runAction(hop);
     step(6);

@@ -6,8 +6,7 @@
 namespace screens_support {
 
 // A harness on the build's resources with the game's eight resolution folders.
-inline engine::testkit::HarnessOptions gameResources()
-{
+inline engine::testkit::HarnessOptions gameResources() {
     engine::testkit::HarnessOptions options;
     options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas", "bg", "data", "font", "map", "mp3", "scenes", "ui_small2"};
@@ -15,10 +14,9 @@ inline engine::testkit::HarnessOptions gameResources()
 }
 
 // The game's six sprite sheets.
-inline void addGameSheets()
-{
-    for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
-                              "ui.plist", "UiSmall1.plist"})
+inline void addGameSheets() {
+    for (const char* sheet :
+         {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist", "ui.plist", "UiSmall1.plist"})
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 }
 

@@ -23,8 +23,7 @@ namespace {
 
 class SettingsTest : public ShopsTest {
 protected:
-    void openDialog()
-    {
+    void openDialog() {
         Director::getInstance()->pushScene(SettingScene::scene(nullptr, true));
         harness->advance(0.6f);
     }
@@ -39,8 +38,7 @@ struct SwitchCase {
     bool* game;  // the game-wide switch it drives, if any
 };
 
-TEST_F(SettingsTest, EachSwitchStoresItsSettingAndSwapsItsButtons)
-{
+TEST_F(SettingsTest, EachSwitchStoresItsSettingAndSwapsItsButtons) {
     const SwitchCase cases[] = {
         {"bt_setting_on_00", "bt_setting_off_00", UserInfo::getMusic, UserInfo::setMusic, &KernelGame::music_on},
         {"bt_setting_on_01", "bt_setting_off_01", UserInfo::getSound, UserInfo::setSound, &KernelGame::sound_on},
@@ -73,20 +71,16 @@ TEST_F(SettingsTest, EachSwitchStoresItsSettingAndSwapsItsButtons)
     }
 }
 
-TEST_F(SettingsTest, AllOffShowsTheThreeOffButtons)
-{
+TEST_F(SettingsTest, AllOffShowsTheThreeOffButtons) {
     UserInfo::setMusic(false);
     UserInfo::setSound(false);
     UserInfo::setNotification(false);
     openDialog();
-    for (const char* n : {"bt_setting_off_00", "bt_setting_off_01", "bt_setting_off_02"})
-        EXPECT_TRUE(shown(n)) << n;
-    for (const char* n : {"bt_setting_on_00", "bt_setting_on_01", "bt_setting_on_02"})
-        EXPECT_FALSE(shown(n)) << n;
+    for (const char* n : {"bt_setting_off_00", "bt_setting_off_01", "bt_setting_off_02"}) EXPECT_TRUE(shown(n)) << n;
+    for (const char* n : {"bt_setting_on_00", "bt_setting_on_01", "bt_setting_on_02"}) EXPECT_FALSE(shown(n)) << n;
 }
 
-TEST_F(SettingsTest, TheClickFollowsTheSoundSwitchAsItWasBeforeTheTap)
-{
+TEST_F(SettingsTest, TheClickFollowsTheSoundSwitchAsItWasBeforeTheTap) {
     openDialog();
     const size_t clicks = effectsPlayed("btn_click.mp3");
     tap("bt_setting_on_01");  // sound off: still clicks
@@ -97,8 +91,7 @@ TEST_F(SettingsTest, TheClickFollowsTheSoundSwitchAsItWasBeforeTheTap)
     EXPECT_EQ(effectsPlayed("btn_click.mp3"), clicks + 2);
 }
 
-TEST_F(SettingsTest, MusicOnStartsThePlayScreensTuneEvenOnABattleLevel)
-{
+TEST_F(SettingsTest, MusicOnStartsThePlayScreensTuneEvenOnABattleLevel) {
     TopGame::m_level = 10;
     TopGame::m_battle = true;
     openDialog();
@@ -113,8 +106,7 @@ TEST_F(SettingsTest, MusicOnStartsThePlayScreensTuneEvenOnABattleLevel)
     EXPECT_TRUE(calls.back().loop);
 }
 
-TEST_F(SettingsTest, CancelPopsOnceAfterThreeTenthsAndIgnoresWhatFollows)
-{
+TEST_F(SettingsTest, CancelPopsOnceAfterThreeTenthsAndIgnoresWhatFollows) {
     openDialog();
     ASSERT_EQ(scenes(), 2u);
     tap("bt_cancel");
@@ -132,8 +124,7 @@ TEST_F(SettingsTest, CancelPopsOnceAfterThreeTenthsAndIgnoresWhatFollows)
     EXPECT_FALSE(Director::getInstance()->isEnded());
 }
 
-TEST_F(SettingsTest, KeySevenClosesAtOnceKeySixIsIgnoredKeyEighteenLogs)
-{
+TEST_F(SettingsTest, KeySevenClosesAtOnceKeySixIsIgnoredKeyEighteenLogs) {
     openDialog();
     harness->key(EventKeyboard::KeyCode(6));
     harness->step(2);
@@ -149,16 +140,14 @@ TEST_F(SettingsTest, KeySevenClosesAtOnceKeySixIsIgnoredKeyEighteenLogs)
     EXPECT_EQ(effectsPlayed("btn_click.mp3"), 0u) << "the key closes without a sound";
 }
 
-TEST_F(SettingsTest, LevelBackgroundsByIslandWithLevelsOutsideTakingTheNearest)
-{
+TEST_F(SettingsTest, LevelBackgroundsByIslandWithLevelsOutsideTakingTheNearest) {
     const struct {
         int level;
         const char* picture;
-    } cases[] = {{-3, "bg_m1.jpg"}, {0, "bg_m1.jpg"},  {1, "bg_m1.jpg"},   {20, "bg_m1.jpg"},  {21, "bg_m2.jpg"},
-                 {50, "bg_m2.jpg"}, {51, "bg_m3.jpg"}, {70, "bg_m3.jpg"},  {71, "bg_m4.jpg"},  {85, "bg_m4.jpg"},
+    } cases[] = {{-3, "bg_m1.jpg"}, {0, "bg_m1.jpg"},   {1, "bg_m1.jpg"},   {20, "bg_m1.jpg"},  {21, "bg_m2.jpg"},
+                 {50, "bg_m2.jpg"}, {51, "bg_m3.jpg"},  {70, "bg_m3.jpg"},  {71, "bg_m4.jpg"},  {85, "bg_m4.jpg"},
                  {86, "bg_m5.jpg"}, {100, "bg_m5.jpg"}, {101, "bg_m5.jpg"}, {5000, "bg_m5.jpg"}};
-    for (const auto& c : cases)
-        EXPECT_STREQ(SettingScene::levelBackground(c.level), c.picture) << c.level;
+    for (const auto& c : cases) EXPECT_STREQ(SettingScene::levelBackground(c.level), c.picture) << c.level;
 
     // Before any level the dialog still opens, over the first island.
     TopGame::m_level = 0;
@@ -173,8 +162,7 @@ TEST_F(SettingsTest, LevelBackgroundsByIslandWithLevelsOutsideTakingTheNearest)
     EXPECT_EQ(bg->getColor(), Color3B(66, 66, 66));
 }
 
-TEST_F(SettingsTest, TheSnapshotLiesBeneathFlippedAndDarkened)
-{
+TEST_F(SettingsTest, TheSnapshotLiesBeneathFlippedAndDarkened) {
     RefPtr<RenderTexture> texture = RenderTexture::create(80, 128);
     Scene* scene = SettingScene::scene(texture.get(), true);
     ASSERT_EQ(scene->getChildrenCount(), 2);
@@ -186,8 +174,7 @@ TEST_F(SettingsTest, TheSnapshotLiesBeneathFlippedAndDarkened)
     EXPECT_EQ(picture->getPosition(), Vec2(400, 640));
 }
 
-TEST_F(SettingsTest, TheGearTurnsOverFramesZeroToFifteenAgainAndAgain)
-{
+TEST_F(SettingsTest, TheGearTurnsOverFramesZeroToFifteenAgainAndAgain) {
     openDialog();
     Node* gear = find("setting_gear");
     ASSERT_NE(gear, nullptr);
@@ -200,8 +187,7 @@ TEST_F(SettingsTest, TheGearTurnsOverFramesZeroToFifteenAgainAndAgain)
     for (int i = 1; i < 40; ++i) {
         EXPECT_GE(seen[i], 0.0f);
         EXPECT_LT(seen[i], 45.0f);
-        if (seen[i] < seen[i - 1])
-            wrapped = true;
+        if (seen[i] < seen[i - 1]) wrapped = true;
     }
     EXPECT_TRUE(wrapped);
 }

@@ -21,8 +21,7 @@ namespace {
 
 class CoinShopTest : public ShopsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShopsTest::SetUp();
         startEconomy();
         setCoins(10);
@@ -31,18 +30,16 @@ protected:
 };
 
 struct PackCase {
-    int pack;                // 0 to 4
-    const char* answerId;    // what the store answers with
+    int pack;              // 0 to 4
+    const char* answerId;  // what the store answers with
     bool ok;
-    int credited;            // coins after the answer, on top of the 10 before
+    int credited;  // coins after the answer, on top of the 10 before
 };
 
-TEST_F(CoinShopTest, APackTapAsksTheStoreAndOnlyItsAnswerCredits)
-{
+TEST_F(CoinShopTest, APackTapAsksTheStoreAndOnlyItsAnswerCredits) {
     const PackCase cases[] = {
-        {0, "gold1", true, 25},   {1, "gold2", true, 100},  {2, "gold3", true, 300},
-        {3, "gold4", true, 600},  {4, "gold5", true, 1500}, {1, "gold2", false, 0},
-        {4, "gold5", false, 0},   {2, "gold9", true, 0},
+        {0, "gold1", true, 25},   {1, "gold2", true, 100}, {2, "gold3", true, 300}, {3, "gold4", true, 600},
+        {4, "gold5", true, 1500}, {1, "gold2", false, 0},  {4, "gold5", false, 0},  {2, "gold9", true, 0},
     };
     for (const PackCase& c : cases) {
         SCOPED_TRACE(std::string("pack ") + std::to_string(c.pack) + " answered " + c.answerId +
@@ -78,8 +75,7 @@ TEST_F(CoinShopTest, APackTapAsksTheStoreAndOnlyItsAnswerCredits)
     }
 }
 
-TEST_F(CoinShopTest, ClosePopsAfterThreeTenthsOfASecondAndOnlyOnce)
-{
+TEST_F(CoinShopTest, ClosePopsAfterThreeTenthsOfASecondAndOnlyOnce) {
     ASSERT_EQ(scenes(), 2u);
     tap("btn_close");
     tap("btn_close");  // a second tap while the panel shrinks
@@ -94,8 +90,7 @@ TEST_F(CoinShopTest, ClosePopsAfterThreeTenthsOfASecondAndOnlyOnce)
     EXPECT_EQ(running(), base.get());
 }
 
-TEST_F(CoinShopTest, TwoClosesEndingInOneLongFramePopOnce)
-{
+TEST_F(CoinShopTest, TwoClosesEndingInOneLongFramePopOnce) {
     tap("btn_close");
     harness->step(1, 0.1f);
     tap("btn_close");
@@ -105,8 +100,7 @@ TEST_F(CoinShopTest, TwoClosesEndingInOneLongFramePopOnce)
     EXPECT_FALSE(Director::getInstance()->isEnded());
 }
 
-TEST_F(CoinShopTest, APackTapAfterTheCloseStartedBuysNothing)
-{
+TEST_F(CoinShopTest, APackTapAfterTheCloseStartedBuysNothing) {
     tap("btn_close");
     tap("bt_cion_03");
     harness->advance(0.5f);
@@ -114,8 +108,7 @@ TEST_F(CoinShopTest, APackTapAfterTheCloseStartedBuysNothing)
     EXPECT_EQ(scenes(), 1u);
 }
 
-TEST_F(CoinShopTest, ACloseDuringThePopInPopsOnce)
-{
+TEST_F(CoinShopTest, ACloseDuringThePopInPopsOnce) {
     Director::getInstance()->popScene();  // the shop of SetUp
     harness->step(2);
     ASSERT_EQ(scenes(), 1u);
@@ -129,8 +122,7 @@ TEST_F(CoinShopTest, ACloseDuringThePopInPopsOnce)
     EXPECT_EQ(running(), base.get());
 }
 
-TEST_F(CoinShopTest, TheFirstIslandIsBehindTheShopOnEveryLevel)
-{
+TEST_F(CoinShopTest, TheFirstIslandIsBehindTheShopOnEveryLevel) {
     Director::getInstance()->popScene();
     harness->step(2);
     for (int level : {1, 37, 64, 99}) {
@@ -148,8 +140,7 @@ TEST_F(CoinShopTest, TheFirstIslandIsBehindTheShopOnEveryLevel)
     }
 }
 
-TEST_F(CoinShopTest, PacksWobbleAfterAFifthOfASecondAndRestAtScaleOne)
-{
+TEST_F(CoinShopTest, PacksWobbleAfterAFifthOfASecondAndRestAtScaleOne) {
     Director::getInstance()->popScene();
     harness->step(2);
     Scene* scene = BuyGoldScene::createScene();
@@ -166,8 +157,7 @@ TEST_F(CoinShopTest, PacksWobbleAfterAFifthOfASecondAndRestAtScaleOne)
     EXPECT_FLOAT_EQ(pack->getScaleY(), 1.0f);
 }
 
-TEST_F(CoinShopTest, TheUnwiredResultHandlerWouldCreditTheOtherTable)
-{
+TEST_F(CoinShopTest, TheUnwiredResultHandlerWouldCreditTheOtherTable) {
     BuyGoldScene::buyGoldIndex = 1;
     auto* layer = dynamic_cast<BuyGoldScene*>(running()->getChildren().front());
     ASSERT_NE(layer, nullptr);

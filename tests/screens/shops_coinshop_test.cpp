@@ -22,18 +22,18 @@ using purchase::VirtualCoinSystem;
 namespace shopstest {
 namespace {
 
-ValueMap element(std::initializer_list<std::pair<const char*, Value>> members)
-{
+ValueMap element(std::initializer_list<std::pair<const char*, Value>> members) {
     ValueMap m;
-    for (const auto& kv : members)
-        m[kv.first] = kv.second;
+    for (const auto& kv : members) m[kv.first] = kv.second;
     return m;
 }
 
-Value button(const char* pos, const char* key, const char* purchaseKey = nullptr, int count = 0)
-{
-    ValueMap m = element({{"pos", Value(pos)}, {"type", Value("button")}, {"hasChild", Value(false)},
-                          {"picName", Value("shops_pack.png")}, {"buttonKey", Value(key)}});
+Value button(const char* pos, const char* key, const char* purchaseKey = nullptr, int count = 0) {
+    ValueMap m = element({{"pos", Value(pos)},
+                          {"type", Value("button")},
+                          {"hasChild", Value(false)},
+                          {"picName", Value("shops_pack.png")},
+                          {"buttonKey", Value(key)}});
     if (purchaseKey) {
         m["purchaseKey"] = Value(purchaseKey);
         m["count"] = Value(count);
@@ -41,22 +41,25 @@ Value button(const char* pos, const char* key, const char* purchaseKey = nullptr
     return Value(m);
 }
 
-Value label(const char* pos, const char* type, const char* text = "")
-{
-    ValueMap m = element({{"pos", Value(pos)}, {"type", Value("label")}, {"hasChild", Value(false)},
-                          {"labelScale", Value(0.8f)}, {"labelType", Value(type)}, {"labelName", Value("font3.fnt")}});
-    if (std::string(type) == "static")
-        m["labelStr"] = Value(text);
+Value label(const char* pos, const char* type, const char* text = "") {
+    ValueMap m = element({{"pos", Value(pos)},
+                          {"type", Value("label")},
+                          {"hasChild", Value(false)},
+                          {"labelScale", Value(0.8f)},
+                          {"labelType", Value(type)},
+                          {"labelName", Value("font3.fnt")}});
+    if (std::string(type) == "static") m["labelStr"] = Value(text);
     return Value(m);
 }
 
 // A close button, two packs ("pack.a" 100 coins, "pack.b" 500), the balance, a title and
 // a picture holding a label.
-ValueMap smallTree()
-{
+ValueMap smallTree() {
     ValueMap inside;
     inside["caption"] = label("{10, 10}", "static", "GOLD");
-    ValueMap picture = element({{"pos", Value("{100, 800}")}, {"type", Value("picture")}, {"hasChild", Value(true)},
+    ValueMap picture = element({{"pos", Value("{100, 800}")},
+                                {"type", Value("picture")},
+                                {"hasChild", Value(true)},
                                 {"picName", Value("shops_coins_1.png")}});
     picture["child"] = Value(inside);
     ValueMap children;
@@ -76,58 +79,48 @@ ValueMap smallTree()
 
 class DataShopTest : public ShopsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShopsTest::SetUp();
         startEconomy();
         shop::loadSheet();
         setCoins(10);
     }
     // The scene, holding the reference creatScene hands over.
-    RefPtr<Scene> make(const ValueMap& tree)
-    {
+    RefPtr<Scene> make(const ValueMap& tree) {
         Scene* scene = CoinShop::creatScene(&tree, "coins");
         RefPtr<Scene> held(scene);
         scene->release();
         return held;
     }
     CoinShop* shopOf(Scene* scene) { return dynamic_cast<CoinShop*>(scene->getChildByTag(CoinShop::kShopTag)); }
-    void show(Scene* scene)
-    {
+    void show(Scene* scene) {
         Director::getInstance()->pushScene(TransitionFade::create(0, scene));
         harness->step(3);
     }
-    void tapButton(const char* name)
-    {
+    void tapButton(const char* name) {
         Node* menu = find(name);
         ASSERT_NE(menu, nullptr);
         ASSERT_FALSE(menu->getChildren().empty());
         harness->tap(centreOf(menu->getChildren().front()));
     }
-    size_t records(const std::string& key)
-    {
+    size_t records(const std::string& key) {
         size_t n = 0;
         for (auto* p : VirtualCoinSystem::_purchaseKeyToVirtualCoinsArray)
-            if (p->purchaseKey == key)
-                ++n;
+            if (p->purchaseKey == key) ++n;
         return n;
     }
-    bool allEnabled(CoinShop* s, bool enabled)
-    {
+    bool allEnabled(CoinShop* s, bool enabled) {
         for (const auto& m : s->getMenus())
-            if (m->isEnabled() != enabled)
-                return false;
+            if (m->isEnabled() != enabled) return false;
         return true;
     }
     // The store's answer from a thread of its own.
-    void report(const char* key, bool ok)
-    {
+    void report(const char* key, bool ok) {
         std::thread([key, ok] { purchaseAPI::sayPropSailResult(key, ok); }).join();
     }
 };
 
-TEST_F(DataShopTest, ATreeBuildsItsElementsAndRegistersEachPackOnce)
-{
+TEST_F(DataShopTest, ATreeBuildsItsElementsAndRegistersEachPackOnce) {
     RefPtr<Scene> scene = make(smallTree());
     CoinShop* s = shopOf(scene);
     ASSERT_NE(s, nullptr);
@@ -154,8 +147,7 @@ TEST_F(DataShopTest, ATreeBuildsItsElementsAndRegistersEachPackOnce)
     EXPECT_EQ(coins(), 110) << "credited once";
 }
 
-TEST_F(DataShopTest, ABuyWaitsWithEveryButtonDisabledUntilTheResultArrives)
-{
+TEST_F(DataShopTest, ABuyWaitsWithEveryButtonDisabledUntilTheResultArrives) {
     RefPtr<Scene> scene = make(smallTree());
     CoinShop* s = shopOf(scene);
     s->initUI();
@@ -187,8 +179,7 @@ TEST_F(DataShopTest, ABuyWaitsWithEveryButtonDisabledUntilTheResultArrives)
     EXPECT_FALSE(Director::getInstance()->isEnded());
 }
 
-TEST_F(DataShopTest, PoppedWhileWaitingItComesBackUsable)
-{
+TEST_F(DataShopTest, PoppedWhileWaitingItComesBackUsable) {
     RefPtr<Scene> scene = make(smallTree());
     CoinShop* s = shopOf(scene);
     s->initUI();
@@ -210,8 +201,7 @@ TEST_F(DataShopTest, PoppedWhileWaitingItComesBackUsable)
     EXPECT_EQ(coins(), 510);
 }
 
-TEST_F(DataShopTest, ThePreparedShopRefreshesItsBalance)
-{
+TEST_F(DataShopTest, ThePreparedShopRefreshesItsBalance) {
     RefPtr<Scene> scene = make(smallTree());
     CoinShop* s = shopOf(scene);
     s->initUI();
@@ -225,24 +215,33 @@ TEST_F(DataShopTest, ThePreparedShopRefreshesItsBalance)
     VirtualCoinSystem::_coinSceneMap.clear();
 }
 
-TEST_F(DataShopTest, MalformedElementsAreLeftOutByName)
-{
+TEST_F(DataShopTest, MalformedElementsAreLeftOutByName) {
     ValueMap tree = smallTree();
     ValueMap& children = tree["bg"].asValueMap()["child"].asValueMap();
-    children["no_pos"] = Value(element({{"type", Value("picture")}, {"hasChild", Value(false)},
-                                        {"picName", Value("shops_coins_2.png")}}));
-    children["bad_pos"] = Value(element({{"pos", Value("{12 40")}, {"type", Value("picture")},
-                                         {"hasChild", Value(false)}, {"picName", Value("shops_coins_2.png")}}));
-    children["slider"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("slider")}, {"hasChild", Value(false)}}));
-    children["no_frame"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("picture")},
-                                          {"hasChild", Value(false)}, {"picName", Value("nowhere.png")}}));
+    children["no_pos"] = Value(
+        element({{"type", Value("picture")}, {"hasChild", Value(false)}, {"picName", Value("shops_coins_2.png")}}));
+    children["bad_pos"] = Value(element({{"pos", Value("{12 40")},
+                                         {"type", Value("picture")},
+                                         {"hasChild", Value(false)},
+                                         {"picName", Value("shops_coins_2.png")}}));
+    children["slider"] =
+        Value(element({{"pos", Value("{1, 2}")}, {"type", Value("slider")}, {"hasChild", Value(false)}}));
+    children["no_frame"] = Value(element({{"pos", Value("{1, 2}")},
+                                          {"type", Value("picture")},
+                                          {"hasChild", Value(false)},
+                                          {"picName", Value("nowhere.png")}}));
     ValueMap keyless = button("{1, 2}", "buy").asValueMap();
     children["no_key"] = Value(keyless);
-    children["odd_label"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("label")}, {"hasChild", Value(false)},
-                                           {"labelScale", Value(1.0f)}, {"labelType", Value("marquee")},
+    children["odd_label"] = Value(element({{"pos", Value("{1, 2}")},
+                                           {"type", Value("label")},
+                                           {"hasChild", Value(false)},
+                                           {"labelScale", Value(1.0f)},
+                                           {"labelType", Value("marquee")},
                                            {"labelName", Value("font3.fnt")}}));
-    children["lost_child"] = Value(element({{"pos", Value("{1, 2}")}, {"type", Value("picture")},
-                                            {"hasChild", Value(true)}, {"picName", Value("shops_coins_2.png")}}));
+    children["lost_child"] = Value(element({{"pos", Value("{1, 2}")},
+                                            {"type", Value("picture")},
+                                            {"hasChild", Value(true)},
+                                            {"picName", Value("shops_coins_2.png")}}));
     RefPtr<Scene> scene = make(tree);
     CoinShop* s = shopOf(scene);
     s->initUI();
@@ -255,8 +254,7 @@ TEST_F(DataShopTest, MalformedElementsAreLeftOutByName)
     EXPECT_EQ(records(""), 0u);
 }
 
-TEST_F(DataShopTest, NoTreeOrNoBackgroundGivesAnEmptyShopThatKeySevenCloses)
-{
+TEST_F(DataShopTest, NoTreeOrNoBackgroundGivesAnEmptyShopThatKeySevenCloses) {
     RefPtr<Scene> scene = make(ValueMap());
     shopOf(scene)->initUI();
     EXPECT_TRUE(harness->logged("the tree has no \"bg\""));

@@ -32,26 +32,24 @@ struct NodeCase {
 
 class ShopsContentTest : public ShopsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShopsTest::SetUp();
         shop::loadSheet();
     }
 };
 
-TEST_F(ShopsContentTest, EveryNodeTheCodeFindsIsThereAndOfItsKind)
-{
+TEST_F(ShopsContentTest, EveryNodeTheCodeFindsIsThereAndOfItsKind) {
     const NodeCase cases[] = {
-        {"BuyGoldScene.csb", "buy_cion_bg", Kind::Sprite},       {"BuyGoldScene.csb", "bt_cion_01", Kind::Button},
-        {"BuyGoldScene.csb", "bt_cion_02", Kind::Button},        {"BuyGoldScene.csb", "bt_cion_03", Kind::Button},
-        {"BuyGoldScene.csb", "bt_cion_04", Kind::Button},        {"BuyGoldScene.csb", "bt_cion_05", Kind::Button},
-        {"BuyGoldScene.csb", "btn_close", Kind::Button},         {"BuyLifeScene.csb", "buy_life_bg", Kind::Sprite},
-        {"BuyLifeScene.csb", "btn_close", Kind::Button},         {"BuyLifeScene.csb", "btn_buy_max", Kind::Button},
-        {"BuyLifeScene.csb", "btn_buy_nolimit", Kind::Button},   {"BuyLifeScene.csb", "btn_buy_10life", Kind::Button},
-        {"BuyLifeScene.csb", "life_10life", Kind::Node},         {"SettingScene.csb", "setting_bg", Kind::Sprite},
-        {"SettingScene.csb", "bt_setting_on_00", Kind::Button},  {"SettingScene.csb", "bt_setting_off_00", Kind::Button},
-        {"SettingScene.csb", "bt_setting_on_01", Kind::Button},  {"SettingScene.csb", "bt_setting_off_01", Kind::Button},
-        {"SettingScene.csb", "bt_setting_on_02", Kind::Button},  {"SettingScene.csb", "bt_setting_off_02", Kind::Button},
+        {"BuyGoldScene.csb", "buy_cion_bg", Kind::Sprite},      {"BuyGoldScene.csb", "bt_cion_01", Kind::Button},
+        {"BuyGoldScene.csb", "bt_cion_02", Kind::Button},       {"BuyGoldScene.csb", "bt_cion_03", Kind::Button},
+        {"BuyGoldScene.csb", "bt_cion_04", Kind::Button},       {"BuyGoldScene.csb", "bt_cion_05", Kind::Button},
+        {"BuyGoldScene.csb", "btn_close", Kind::Button},        {"BuyLifeScene.csb", "buy_life_bg", Kind::Sprite},
+        {"BuyLifeScene.csb", "btn_close", Kind::Button},        {"BuyLifeScene.csb", "btn_buy_max", Kind::Button},
+        {"BuyLifeScene.csb", "btn_buy_nolimit", Kind::Button},  {"BuyLifeScene.csb", "btn_buy_10life", Kind::Button},
+        {"BuyLifeScene.csb", "life_10life", Kind::Node},        {"SettingScene.csb", "setting_bg", Kind::Sprite},
+        {"SettingScene.csb", "bt_setting_on_00", Kind::Button}, {"SettingScene.csb", "bt_setting_off_00", Kind::Button},
+        {"SettingScene.csb", "bt_setting_on_01", Kind::Button}, {"SettingScene.csb", "bt_setting_off_01", Kind::Button},
+        {"SettingScene.csb", "bt_setting_on_02", Kind::Button}, {"SettingScene.csb", "bt_setting_off_02", Kind::Button},
         {"SettingScene.csb", "bt_cancel", Kind::Button},
     };
     for (const NodeCase& c : cases) {
@@ -71,15 +69,13 @@ TEST_F(ShopsContentTest, EveryNodeTheCodeFindsIsThereAndOfItsKind)
     }
 }
 
-TEST_F(ShopsContentTest, TheSettingsTimelineHasFramesZeroToFifteen)
-{
+TEST_F(ShopsContentTest, TheSettingsTimelineHasFramesZeroToFifteen) {
     RefPtr<ActionTimeline> timeline = SceneFile::createTimeline("SettingScene.csb");
     ASSERT_NE(timeline, nullptr);
     EXPECT_GE(timeline->getDuration(), 15);
 }
 
-TEST_F(ShopsContentTest, ThePacksShowTheCoinsTheStoresAnswerCredits)
-{
+TEST_F(ShopsContentTest, ThePacksShowTheCoinsTheStoresAnswerCredits) {
     RefPtr<Node> root = SceneFile::createNode("BuyGoldScene.csb");
     ASSERT_NE(root, nullptr);
     for (int i = 0; i < MyJniHelper::kCoinPacks; ++i) {
@@ -92,8 +88,7 @@ TEST_F(ShopsContentTest, ThePacksShowTheCoinsTheStoresAnswerCredits)
     }
 }
 
-TEST_F(ShopsContentTest, TheOffersShowTheConfiguredPrices)
-{
+TEST_F(ShopsContentTest, TheOffersShowTheConfiguredPrices) {
     rapidjson::Document config;
     config.Parse(shippedConfig().c_str());
     ASSERT_FALSE(config.HasParseError());
@@ -103,7 +98,8 @@ TEST_F(ShopsContentTest, TheOffersShowTheConfiguredPrices)
     const struct {
         const char* label;
         const char* prop;
-    } cases[] = {{"txt_price_max", "FULL_LIFE"}, {"txt_price_nolimit", "UNLIMITED_LIFE"}, {"txt_price_10life", "MAX_LIFE"}};
+    } cases[] = {
+        {"txt_price_max", "FULL_LIFE"}, {"txt_price_nolimit", "UNLIMITED_LIFE"}, {"txt_price_10life", "MAX_LIFE"}};
     for (const auto& c : cases) {
         auto* text = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(root.get(), c.label));
         ASSERT_NE(text, nullptr) << c.label;

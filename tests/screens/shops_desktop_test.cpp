@@ -19,24 +19,21 @@ namespace {
 
 class DesktopStoreTest : public ShopsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShopsTest::SetUp();
         startEconomy();
         engine::HostBridge::setHost(desktop);
         setCoins(0);
         open(BuyGoldScene::createScene());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         desktop->joinAnswers();
         ShopsTest::TearDown();
     }
     std::shared_ptr<DesktopHost> desktop = std::make_shared<DesktopHost>();
 };
 
-TEST_F(DesktopStoreTest, TheStoreBuysDeclinesOrCancelsAsToldAndSaysSo)
-{
+TEST_F(DesktopStoreTest, TheStoreBuysDeclinesOrCancelsAsToldAndSaysSo) {
     const struct {
         const char* option;
         const char* logged;
@@ -65,26 +62,21 @@ TEST_F(DesktopStoreTest, TheStoreBuysDeclinesOrCancelsAsToldAndSaysSo)
 }
 
 // The host headless in a fresh writable folder, without leak checks; `args` split at spaces.
-engine::testkit::ProgramRun runHost(const std::string& args)
-{
+engine::testkit::ProgramRun runHost(const std::string& args) {
     char folder[] = "/tmp/quill-shops-XXXXXX";
     std::string writable = ::mkdtemp(folder) ? folder : "/tmp";
     std::vector<std::string> argv{"--writable", writable};
     std::istringstream words(args);
-    for (std::string word; words >> word;)
-        argv.push_back(word);
-    engine::testkit::ProgramRun r =
-        engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv,
-                                    writable + "/host.log",
-                                    {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    for (std::string word; words >> word;) argv.push_back(word);
+    engine::testkit::ProgramRun r = engine::testkit::runProgram(
+        engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv, writable + "/host.log",
+        {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     std::error_code ignored;
-    if (writable != "/tmp")
-        std::filesystem::remove_all(writable, ignored);
+    if (writable != "/tmp") std::filesystem::remove_all(writable, ignored);
     return r;
 }
 
-TEST(DesktopScreens, EachShopOpensHeadlessAndBadValuesAreRefused)
-{
+TEST(DesktopScreens, EachShopOpensHeadlessAndBadValuesAreRefused) {
     for (const char* screen : {"coins", "lives", "settings"}) {
         engine::testkit::ProgramRun r = runHost(std::string("--headless 1 --screen ") + screen + " --store decline");
         EXPECT_EQ(r.status, 0) << r.output;

@@ -20,8 +20,7 @@ protected:
     void TearDown() override;
 
     // A new engine, store and economy within the same test (for tables of cases).
-    void fresh()
-    {
+    void fresh() {
         TearDown();
         SetUp();
     }

@@ -23,8 +23,7 @@ namespace {
 class LivesShopTest : public ShopsTest {
 protected:
     // The shipped configuration with one prop member changed (JSON value text).
-    static std::string configWith(const char* prop, const char* member, const char* json)
-    {
+    static std::string configWith(const char* prop, const char* member, const char* json) {
         rapidjson::Document doc;
         doc.Parse(shippedConfig().c_str());
         rapidjson::Document value(&doc.GetAllocator());
@@ -36,8 +35,7 @@ protected:
         return out.GetString();
     }
     // The lives shop on an opener, with one life left of five.
-    void openShop(int coinsHeld)
-    {
+    void openShop(int coinsHeld) {
         purchase::LifeSystem::getInstance()->costOneLife();
         purchase::LifeSystem::getInstance()->costOneLife();
         setCoins(coinsHeld);
@@ -59,8 +57,7 @@ const OfferCase kOffers[] = {
     {"btn_buy_10life", "MAX_LIFE", 150},
 };
 
-TEST_F(LivesShopTest, CoinsShortOpenTheCoinShopAndReportTheAttempt)
-{
+TEST_F(LivesShopTest, CoinsShortOpenTheCoinShopAndReportTheAttempt) {
     for (const OfferCase& o : kOffers) {
         SCOPED_TRACE(o.button);
         fresh();
@@ -90,8 +87,7 @@ TEST_F(LivesShopTest, CoinsShortOpenTheCoinShopAndReportTheAttempt)
     }
 }
 
-TEST_F(LivesShopTest, CoinsExactOrMoreBuyAndCloseAtOnceWithoutAReport)
-{
+TEST_F(LivesShopTest, CoinsExactOrMoreBuyAndCloseAtOnceWithoutAReport) {
     for (const OfferCase& o : kOffers) {
         for (int extra : {0, 45}) {
             SCOPED_TRACE(std::string(o.button) + " with " + std::to_string(extra) + " coins to spare");
@@ -116,8 +112,7 @@ TEST_F(LivesShopTest, CoinsExactOrMoreBuyAndCloseAtOnceWithoutAReport)
     }
 }
 
-TEST_F(LivesShopTest, ThePriceIsTruncated)
-{
+TEST_F(LivesShopTest, ThePriceIsTruncated) {
     startEconomy(configWith("FULL_LIFE", "price", "\"15.9\""));
     openShop(14);
     tap("btn_buy_max");
@@ -135,8 +130,7 @@ TEST_F(LivesShopTest, ThePriceIsTruncated)
     EXPECT_EQ(purchaseAPI::getCurLives(), 5);
 }
 
-TEST_F(LivesShopTest, TheLargerMaximumFollowsTheMaximumOfLives)
-{
+TEST_F(LivesShopTest, TheLargerMaximumFollowsTheMaximumOfLives) {
     struct Case {
         int maximum;
         bool badge;
@@ -146,8 +140,7 @@ TEST_F(LivesShopTest, TheLargerMaximumFollowsTheMaximumOfLives)
         SCOPED_TRACE("maximum " + std::to_string(c.maximum));
         fresh();
         startEconomy();
-        if (c.maximum != 5)
-            purchase::LifeSystem::getInstance()->addUpMaxLiveSpace(c.maximum);
+        if (c.maximum != 5) purchase::LifeSystem::getInstance()->addUpMaxLiveSpace(c.maximum);
         ASSERT_EQ(purchaseAPI::getCurMaxLivesSpace(), c.maximum);
         setCoins(500);
         open(GetLifeScene::createScene());
@@ -164,8 +157,7 @@ TEST_F(LivesShopTest, TheLargerMaximumFollowsTheMaximumOfLives)
     }
 }
 
-TEST_F(LivesShopTest, ARefusedPurchaseKeepsTheShopOpenAndChangesNothing)
-{
+TEST_F(LivesShopTest, ARefusedPurchaseKeepsTheShopOpenAndChangesNothing) {
     // Paid in another kind of coin, which the player does not have.
     startEconomy(configWith("FULL_LIFE", "purchaseWay", "\"gems\""));
     openShop(500);
@@ -182,8 +174,7 @@ TEST_F(LivesShopTest, ARefusedPurchaseKeepsTheShopOpenAndChangesNothing)
     EXPECT_EQ(scenes(), 1u);
 }
 
-TEST_F(LivesShopTest, CloseClicksWithoutThePressAndPopsOnceAfterThreeTenths)
-{
+TEST_F(LivesShopTest, CloseClicksWithoutThePressAndPopsOnceAfterThreeTenths) {
     startEconomy();
     openShop(0);
     Node* close = find("btn_close");
@@ -203,8 +194,7 @@ TEST_F(LivesShopTest, CloseClicksWithoutThePressAndPopsOnceAfterThreeTenths)
     EXPECT_TRUE(callsTo("gamePropUse").empty()) << "the offer tap after the close did nothing";
 }
 
-TEST_F(LivesShopTest, OffersWobbleAroundTheirOwnScaleAfterAFifthOfASecond)
-{
+TEST_F(LivesShopTest, OffersWobbleAroundTheirOwnScaleAfterAFifthOfASecond) {
     startEconomy();
     Scene* scene = GetLifeScene::createScene();
     Node* offer = Utils::seekNodeByName(scene, "btn_buy_nolimit");
@@ -220,8 +210,7 @@ TEST_F(LivesShopTest, OffersWobbleAroundTheirOwnScaleAfterAFifthOfASecond)
     EXPECT_FLOAT_EQ(offer->getScaleY(), 0.8f);
 }
 
-TEST_F(LivesShopTest, TwoOfferTapsInOneFrameOpenOneCoinShop)
-{
+TEST_F(LivesShopTest, TwoOfferTapsInOneFrameOpenOneCoinShop) {
     startEconomy();
     openShop(0);
     tap("btn_buy_max");
@@ -231,8 +220,7 @@ TEST_F(LivesShopTest, TwoOfferTapsInOneFrameOpenOneCoinShop)
     EXPECT_EQ(callsTo("gamePropUse").size(), 1u);
 }
 
-TEST_F(LivesShopTest, TwoAffordableTapsInOneFramePopOnlyTheShop)
-{
+TEST_F(LivesShopTest, TwoAffordableTapsInOneFramePopOnlyTheShop) {
     startEconomy();
     openShop(1000);
     tap("btn_buy_max");

@@ -3,7 +3,6 @@
 // and their panels and buttons stand out from the darkened background.
 #include <gtest/gtest.h>
 
-
 #include <functional>
 
 #include "BuyGoldScene.h"
@@ -27,8 +26,7 @@ struct RenderCase {
 
 class ShopsRenderTest : public ShopsTest {};
 
-Color4B pixelAt(const Image& image, Vec2 design)
-{
+Color4B pixelAt(const Image& image, Vec2 design) {
     // 400 x 640 frame for the 800 x 1280 design; the picture's top row first.
     const int x = static_cast<int>(design.x / 2);
     const int y = image.height - 1 - static_cast<int>(design.y / 2);
@@ -38,15 +36,17 @@ Color4B pixelAt(const Image& image, Vec2 design)
 
 int brightness(const Color4B& c) { return c.r + c.g + c.b; }
 
-TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing)
-{
+TEST_F(ShopsRenderTest, EachScreenDrawsItsPanelAndButtonsWithNothingMissing) {
     startEconomy();
     const RenderCase cases[] = {
-        {"shops_coin.png", [] { return BuyGoldScene::createScene(); },
+        {"shops_coin.png",
+         [] { return BuyGoldScene::createScene(); },
          {"bt_cion_01", "bt_cion_02", "bt_cion_03", "bt_cion_04", "bt_cion_05", "btn_close"}},
-        {"shops_lives.png", [] { return GetLifeScene::createScene(); },
+        {"shops_lives.png",
+         [] { return GetLifeScene::createScene(); },
          {"btn_buy_max", "btn_buy_nolimit", "btn_buy_10life", "btn_close", "life_10life"}},
-        {"settings_dialog.png", [] { return SettingScene::scene(nullptr, true); },
+        {"settings_dialog.png",
+         [] { return SettingScene::scene(nullptr, true); },
          {"bt_setting_on_00", "bt_setting_on_01", "bt_setting_on_02", "bt_cancel"}},
     };
     const std::string dir = screens_render::pictureDir();

@@ -116,8 +116,7 @@ TEST(ToolWords, SplitsOnBlanksAndKeepsQuotedBlanks) {
         EXPECT_EQ(toolcommon::splitQuoted(c.text, words), c.ok);
         EXPECT_EQ(words, c.words);
     }
-    EXPECT_EQ(toolcommon::splitBlanks(" moves 20\t \"a b\" "),
-              (std::vector<std::string>{"moves", "20", "\"a", "b\""}));
+    EXPECT_EQ(toolcommon::splitBlanks(" moves 20\t \"a b\" "), (std::vector<std::string>{"moves", "20", "\"a", "b\""}));
     EXPECT_TRUE(toolcommon::splitBlanks("   ").empty());
 }
 

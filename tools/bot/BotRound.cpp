@@ -30,14 +30,16 @@ bool boardIdle(KernelGame* board) {
 std::string boardState() {
     KernelGame* board = KernelGame::getKernelGame();
     char text[320];
-    std::snprintf(text, sizeof text, "status %d, clear step %d, busy %d, marked %d, pieces moving %d, resolving %d, moves left %d",
+    std::snprintf(text, sizeof text,
+                  "status %d, clear step %d, busy %d, marked %d, pieces moving %d, resolving %d, moves left %d",
                   KernelGame::status, KernelGame::do_clear_status, KernelGame::m_busy ? 1 : 0,
                   KernelGame::m_clear ? 1 : 0, board && board->isBusy() ? 1 : 0,
                   board && board->isMoveResolving() ? 1 : 0, TopGame::m_moves);
     std::string out = text;
     if (board) {
         // what a move still waits for
-        std::snprintf(text, sizeof text, "; worms moving %d, worm ate %d, booster effects %d, colour flyers %d, fruits flying %d",
+        std::snprintf(text, sizeof text,
+                      "; worms moving %d, worm ate %d, booster effects %d, colour flyers %d, fruits flying %d",
                       board->moving_worm_count, board->m_worm_ate ? 1 : 0, board->m_tool_effects,
                       board->m_effect_running, board->m_flying_fruit);
         out += text;
@@ -80,10 +82,10 @@ std::string runningLayerName() {
 
 const char* outcomeName(GameResult::Outcome outcome) {
     switch (outcome) {
-    case GameResult::WON: return "won";
-    case GameResult::LOST: return "lost";
-    case GameResult::STUCK: return "STUCK";
-    case GameResult::NOT_STARTED: return "NOT STARTED";
+        case GameResult::WON: return "won";
+        case GameResult::LOST: return "lost";
+        case GameResult::STUCK: return "STUCK";
+        case GameResult::NOT_STARTED: return "NOT STARTED";
     }
     return "?";
 }
@@ -153,7 +155,8 @@ GameResult playGame(const GameOptions& o) {
     for (;;) {
         board = KernelGame::getKernelGame();
         if (board && board->isUnplayable()) {
-            std::snprintf(where, sizeof where, "level %d: the board is unplayable at move %d", o.level, res.movesUsed + 1);
+            std::snprintf(where, sizeof where, "level %d: the board is unplayable at move %d", o.level,
+                          res.movesUsed + 1);
             finish(GameResult::STUCK, where, session);
             res.frames = frames;
             return res;
@@ -172,8 +175,9 @@ GameResult playGame(const GameOptions& o) {
                     Box* b = board->getItem(pick->toRow, pick->toCol);
                     // what the play screen does when the finger lifts after a swap gesture
                     if (!board->swapBoxPos(a, b)) {
-                        std::snprintf(where, sizeof where, "level %d: the board refused the swap %d,%d-%d,%d at move %d",
-                                      o.level, pick->row, pick->col, pick->toRow, pick->toCol, res.movesUsed + 1);
+                        std::snprintf(where, sizeof where,
+                                      "level %d: the board refused the swap %d,%d-%d,%d at move %d", o.level, pick->row,
+                                      pick->col, pick->toRow, pick->toCol, res.movesUsed + 1);
                         finish(GameResult::STUCK, where, session);
                         res.frames = frames;
                         return res;
@@ -184,8 +188,8 @@ GameResult playGame(const GameOptions& o) {
                     idleFrames = 0;
                     session.audio().clear();
                     trace("move " + std::to_string(res.movesUsed) + ": " + describe(*pick) + " (of " +
-                          std::to_string(swaps.size()) + ", moves left " + std::to_string(TopGame::m_moves) + ", targets " +
-                          progress() + ")");
+                          std::to_string(swaps.size()) + ", moves left " + std::to_string(TopGame::m_moves) +
+                          ", targets " + progress() + ")");
                 }
             }
             if (frames - lastMoveFrame > o.settleFrames) {
@@ -219,8 +223,9 @@ GameResult playGame(const GameOptions& o) {
                 }
             }
             if (frames - leftPlayFrame > o.resultFrames) {
-                std::snprintf(where, sizeof where, "level %d: no result within %d frames after the round left play at move %d (",
-                              o.level, o.resultFrames, res.movesUsed);
+                std::snprintf(where, sizeof where,
+                              "level %d: no result within %d frames after the round left play at move %d (", o.level,
+                              o.resultFrames, res.movesUsed);
                 finish(GameResult::STUCK, where + boardState() + ")", session);
                 res.frames = frames;
                 return res;

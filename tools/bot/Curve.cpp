@@ -131,8 +131,9 @@ std::vector<std::string> curveFaults(const std::map<int, LevelStats>& stats) {
     for (const auto& [n, s] : stats) {
         if (!s.games) continue;
         const std::string name = "level " + std::to_string(n);
-        if (s.failed) faults.push_back(name + ": " + std::to_string(s.failed) + " games did not end cleanly, e.g. " +
-                                       s.problems.front());
+        if (s.failed)
+            faults.push_back(name + ": " + std::to_string(s.failed) + " games did not end cleanly, e.g. " +
+                             s.problems.front());
         const int few = std::max(1, static_cast<int>(std::ceil(kFewWins * s.games - 1e-9)));
         if (s.wins < few)
             faults.push_back(name + " is won in " + std::to_string(s.wins) + " of " + std::to_string(s.games) +
@@ -294,10 +295,11 @@ std::string curveTable(const std::map<int, LevelStats>& stats, int games, const 
          "|---|---|---|---|---|---|---|---|---|\n";
     for (const auto& [n, st] : stats) {
         const Island& isl = islandOf(n);
-        const char* kind = isBattle(n) ? (n == isl.last ? "battle, island end" : "battle")
-                                       : (isPeak(n) ? "island end" : "");
+        const char* kind =
+            isBattle(n) ? (n == isl.last ? "battle, island end" : "battle") : (isPeak(n) ? "island end" : "");
         std::snprintf(t, sizeof t, "| %d | %s | %d | %d/%d | %s | %.1f | %.2f | %.0f | %d |\n", n, kind, st.movesGiven,
-                      st.wins, st.games, pct(st.winRate()).c_str(), st.movesLeft, st.stars, st.frames, st.lostAtTheLine);
+                      st.wins, st.games, pct(st.winRate()).c_str(), st.movesLeft, st.stars, st.frames,
+                      st.lostAtTheLine);
         s += t;
     }
     return s;

@@ -34,12 +34,12 @@ struct LevelStats {
     int movesGiven = 0;
     int games = 0;
     int wins = 0;
-    int failed = 0;       // stuck, not started, or remarked on
-    int easyWins = 0;     // won with more than half the moves left
+    int failed = 0;    // stuck, not started, or remarked on
+    int easyWins = 0;  // won with more than half the moves left
     int lostAtTheLine = 0;
-    double movesLeft = 0;  // mean over the won games
-    double stars = 0;      // mean over all games (a lost game has none)
-    double frames = 0;     // mean over all games
+    double movesLeft = 0;               // mean over the won games
+    double stars = 0;                   // mean over all games (a lost game has none)
+    double frames = 0;                  // mean over all games
     std::vector<std::string> problems;  // the lines of failed games
 
     double winRate() const { return games ? static_cast<double>(wins) / games : 0; }

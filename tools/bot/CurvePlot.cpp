@@ -53,7 +53,8 @@ void series(cairo_t* cr, const std::map<int, LevelStats>& stats, F value, double
 }  // namespace
 
 bool writeCurvePlot(const std::string& path, const std::map<int, LevelStats>& stats, int games) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kW), static_cast<int>(kH));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kW), static_cast<int>(kH));
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -89,8 +90,10 @@ bool writeCurvePlot(const std::string& path, const std::map<int, LevelStats>& st
     for (int n = 10; n <= 100; n += 10) text(cr, xOf(n), kH - kBottom + 20, std::to_string(n), 13, true);
     text(cr, kW / 2, kH - 20, "level (red lines: battle levels; large dots: battles and island ends)", 14, true);
 
-    series(cr, stats, [](const LevelStats& s) { return s.movesLeftShare(); }, 0.9, 0.55, 0.1);
-    series(cr, stats, [](const LevelStats& s) { return s.winRate(); }, 0.1, 0.45, 0.2);
+    series(
+        cr, stats, [](const LevelStats& s) { return s.movesLeftShare(); }, 0.9, 0.55, 0.1);
+    series(
+        cr, stats, [](const LevelStats& s) { return s.winRate(); }, 0.1, 0.45, 0.2);
 
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text(cr, kLeft, 28, "The bot's difficulty curve, " + std::to_string(games) + " games per level", 20, false, true);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kSide = KernelGame::kMaxSide;
 
-
 // Puts two pieces into each other's cells, as the swap itself does; twice restores them.
 void exchange(Box* a, Box* b) {
     int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
@@ -240,10 +239,11 @@ const SwapChoice* pickSwap(const std::vector<SwapChoice>& swaps) {
 std::string describe(const SwapChoice& s) {
     const SwapEffects& fx = s.effects;
     char text[200];
-    std::snprintf(text, sizeof text, "%d,%d-%d,%d%s%s%s%s targets %d spare %d bombs %d armed %d pieces %d row %d score %ld",
-                  s.row, s.col, s.toRow, s.toCol, fx.five ? " five" : "", fx.cross ? " cross" : "",
-                  fx.four ? " four" : "", fx.potion ? " potion" : "", fx.targetUnits, fx.spareUnits, fx.bombs,
-                  fx.armed, fx.pieces, fx.lowestRow, s.score);
+    std::snprintf(text, sizeof text,
+                  "%d,%d-%d,%d%s%s%s%s targets %d spare %d bombs %d armed %d pieces %d row %d score %ld", s.row, s.col,
+                  s.toRow, s.toCol, fx.five ? " five" : "", fx.cross ? " cross" : "", fx.four ? " four" : "",
+                  fx.potion ? " potion" : "", fx.targetUnits, fx.spareUnits, fx.bombs, fx.armed, fx.pieces,
+                  fx.lowestRow, s.score);
     return text;
 }
 

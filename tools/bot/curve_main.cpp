@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     std::vector<int> levels;
     for (long n = from; n <= to; ++n) levels.push_back(static_cast<int>(n));
     std::fprintf(stderr, "botcurve: levels %ld-%ld, %ld games each, %ld at once\n", from, to, seeds, jobs);
-    const auto stats = quillbot::measureLevels(bot, resources, levels, first, static_cast<int>(seeds),
-                                               static_cast<int>(jobs));
+    const auto stats =
+        quillbot::measureLevels(bot, resources, levels, first, static_cast<int>(seeds), static_cast<int>(jobs));
     const std::vector<std::string> faults = quillbot::curveFaults(stats);
     const std::string table = quillbot::curveTable(stats, static_cast<int>(seeds), faults);
 
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
         std::fputs(table.c_str(), stdout);
     }
     for (const std::string& f : faults) std::fprintf(stderr, "botcurve: %s\n", f.c_str());
-    std::fprintf(stderr, "botcurve: %s\n", faults.empty() ? "every bound of the curve holds" : "the curve is out of bounds");
+    std::fprintf(stderr, "botcurve: %s\n",
+                 faults.empty() ? "every bound of the curve holds" : "the curve is out of bounds");
     return faults.empty() ? 0 : 1;
 }

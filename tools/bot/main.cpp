@@ -65,8 +65,8 @@ struct Played {
     int outcome = quillbot::GameResult::NOT_STARTED;
     long moves = 0, frames = 0;
     double cpu = 0, worst = 0;
-    std::string line;               // the game's result line
-    std::vector<std::string> log;   // the game's last log lines when it got stuck
+    std::string line;              // the game's result line
+    std::vector<std::string> log;  // the game's last log lines when it got stuck
 };
 
 Played play(quillbot::GameOptions options, int level, long seed) {
@@ -119,7 +119,8 @@ bool decode(const std::string& text, std::vector<Played>& out) {
         Played p;
         int used = 0;
         if (std::sscanf(line.c_str(), "G\t%d\t%ld\t%d\t%ld\t%ld\t%lf\t%lf\t%n", &p.level, &p.seed, &p.outcome, &p.moves,
-                        &p.frames, &p.cpu, &p.worst, &used) < 7 || used == 0) {
+                        &p.frames, &p.cpu, &p.worst, &used) < 7 ||
+            used == 0) {
             return false;
         }
         p.line = line.substr(static_cast<size_t>(used));
@@ -132,7 +133,8 @@ bool decode(const std::string& text, std::vector<Played>& out) {
 // the processes share), so that they finish together; false when a worker failed.
 bool playInWorkers(const quillbot::GameOptions& options, const std::vector<std::pair<int, long>>& games, int jobs,
                    std::vector<Played>& out) {
-    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         std::fprintf(stderr, "bot: no memory to share between the worker processes\n");
         return false;
@@ -212,8 +214,9 @@ bool playInWorkers(const quillbot::GameOptions& options, const std::vector<std::
         if (!decode(w.data, out)) ok = false;
     }
     ::munmap(shared, sizeof(std::atomic<size_t>));
-    std::sort(out.begin(), out.end(),
-              [](const Played& a, const Played& b) { return std::make_pair(a.level, a.seed) < std::make_pair(b.level, b.seed); });
+    std::sort(out.begin(), out.end(), [](const Played& a, const Played& b) {
+        return std::make_pair(a.level, a.seed) < std::make_pair(b.level, b.seed);
+    });
     return ok && out.size() == games.size();
 }
 
@@ -236,8 +239,8 @@ struct Totals {
         double perCore = cpu > 0 ? moves / cpu : 0;
         double framesPerSecond = cpu > 0 ? frames / cpu : 0;
         double meanFrame = frames > 0 ? cpu / frames * 1e6 : 0;
-        std::snprintf(text, sizeof text, "%.0f moves/s, %.0f frames/s, CPU per frame %.1f us mean, %.0f us worst", perCore,
-                      framesPerSecond, meanFrame, worst * 1e6);
+        std::snprintf(text, sizeof text, "%.0f moves/s, %.0f frames/s, CPU per frame %.1f us mean, %.0f us worst",
+                      perCore, framesPerSecond, meanFrame, worst * 1e6);
         return text;
     }
 };
@@ -311,10 +314,11 @@ int main(int argc, char** argv) {
     };
     auto levelLine = [&](int l) {
         const Totals& t = perLevel[l];
-        std::printf("level %d: %ld of %ld won (%.0f%%), %ld lost, %ld stuck or not started; %.0f frames and %.2f s per "
-                    "game; %s\n",
-                    l, t.won, t.games, 100.0 * t.won / t.games, t.lost, t.failed,
-                    static_cast<double>(t.frames) / t.games, t.cpu / t.games, t.speed().c_str());
+        std::printf(
+            "level %d: %ld of %ld won (%.0f%%), %ld lost, %ld stuck or not started; %.0f frames and %.2f s per "
+            "game; %s\n",
+            l, t.won, t.games, 100.0 * t.won / t.games, t.lost, t.failed, static_cast<double>(t.frames) / t.games,
+            t.cpu / t.games, t.speed().c_str());
         std::fflush(stdout);
     };
     if (jobs <= 1) {
@@ -335,14 +339,16 @@ int main(int argc, char** argv) {
             all.add(played[i]);
             if (i + 1 == played.size() || played[i + 1].level != played[i].level) levelLine(played[i].level);
         }
-        if (!workersOk) std::printf("bot: a worker process failed; %zu of %zu games reported\n", played.size(), list.size());
+        if (!workersOk)
+            std::printf("bot: a worker process failed; %zu of %zu games reported\n", played.size(), list.size());
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (first != last || jobs > 1) {
-        std::printf("all: %ld games of %ld levels, %ld won, %ld lost, %ld stuck or not started; %ld moves in %.2f s on "
-                    "%ld jobs (%ld cores): %.0f moves/s in all; per core %s\n",
-                    all.games, last - first + 1, all.won, all.lost, all.failed, all.moves, wall, jobs, cores,
-                    wall > 0 ? all.moves / wall : 0, all.speed().c_str());
+        std::printf(
+            "all: %ld games of %ld levels, %ld won, %ld lost, %ld stuck or not started; %ld moves in %.2f s on "
+            "%ld jobs (%ld cores): %.0f moves/s in all; per core %s\n",
+            all.games, last - first + 1, all.won, all.lost, all.failed, all.moves, wall, jobs, cores,
+            wall > 0 ? all.moves / wall : 0, all.speed().c_str());
     }
     // a game that reached no result is a fault of the game, and the exit status says so
     return all.failed > 0 || !workersOk ? 1 : 0;

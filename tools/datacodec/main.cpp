@@ -15,8 +15,7 @@
 
 namespace {
 
-bool writeDirect(const std::string& path, const std::string& data)
-{
+bool writeDirect(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.flush();
@@ -25,17 +24,14 @@ bool writeDirect(const std::string& path, const std::string& data)
 
 // Written beside the target and renamed over it, so a failed run never leaves half a file.
 // A symlink or a device (say /dev/stdout) is written through instead: a rename would replace it.
-bool writeFile(const std::string& path, const std::string& data)
-{
+bool writeFile(const std::string& path, const std::string& data) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return writeDirect(path, data);
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeDirect(path, data);
     return toolcommon::writeFileAtomically(path, data);
 }
 
 // Drops the whitespace between JSON tokens; strings and numbers stay byte for byte.
-std::string minify(const std::string& json)
-{
+std::string minify(const std::string& json) {
     std::string out;
     out.reserve(json.size());
     bool inString = false;
@@ -43,10 +39,8 @@ std::string minify(const std::string& json)
         const char c = json[i];
         if (inString) {
             out += c;
-            if (c == '\\' && i + 1 < json.size())
-                out += json[++i];
-            else if (c == '"')
-                inString = false;
+            if (c == '\\' && i + 1 < json.size()) out += json[++i];
+            else if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
             out += c;
@@ -57,24 +51,20 @@ std::string minify(const std::string& json)
     return out;
 }
 
-int usage()
-{
+int usage() {
     std::cerr << "usage: datacodec encode <in.json> <out>\n"
                  "       datacodec decode <in> <out>\n";
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 4)
-        return usage();
+int main(int argc, char** argv) {
+    if (argc != 4) return usage();
     const std::string mode = argv[1];
     const std::string inPath = argv[2];
     const std::string outPath = argv[3];
-    if (mode != "encode" && mode != "decode")
-        return usage();
+    if (mode != "encode" && mode != "decode") return usage();
 
     std::string input;
     if (!toolcommon::readFile(inPath, input)) {

@@ -135,15 +135,14 @@ void buildScene() {
 
     Sprite* red = add(scene, ball(120, Color4B(255, 120, 100, 255), Color4B(170, 20, 20, 255)), Vec2(170, 200));
     red->runAction(RepeatForever::create(RotateBy::create(4, 360)));
-    red->runAction(RepeatForever::create(
-        Sequence::create(EaseInOut::create(MoveBy::create(1.5f, Vec2(460, 0)), 2),
-                         EaseInOut::create(MoveBy::create(1.5f, Vec2(-460, 0)), 2))));
+    red->runAction(RepeatForever::create(Sequence::create(EaseInOut::create(MoveBy::create(1.5f, Vec2(460, 0)), 2),
+                                                          EaseInOut::create(MoveBy::create(1.5f, Vec2(-460, 0)), 2))));
 
     Sprite* flowerSprite = add(scene, flower(140, Color4B(255, 255, 255, 255)), Vec2(size.width - 140, 1090));
     flowerSprite->setColor(Color3B(255, 220, 40));
-    flowerSprite->runAction(RepeatForever::create(Sequence::create(
-        Spawn::create(ScaleTo::create(0.8f, 1.4f, 0.8f), TintTo::create(0.8f, 255, 120, 40)),
-        Spawn::create(ScaleTo::create(0.8f, 1.0f), TintTo::create(0.8f, 255, 220, 40)))));
+    flowerSprite->runAction(RepeatForever::create(
+        Sequence::create(Spawn::create(ScaleTo::create(0.8f, 1.4f, 0.8f), TintTo::create(0.8f, 255, 120, 40)),
+                         Spawn::create(ScaleTo::create(0.8f, 1.0f), TintTo::create(0.8f, 255, 220, 40)))));
 
     Sprite* ghost = add(scene, ball(100, Color4B(200, 230, 255, 255), Color4B(60, 90, 200, 255)), Vec2(140, 1090));
     ghost->setFlippedX(true);
@@ -205,7 +204,8 @@ void buildScene() {
 }
 
 void setUpView(int width, int height) {
-    GLView* view = GLView::createWithRect("Engine demo", Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    GLView* view =
+        GLView::createWithRect("Engine demo", Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     view->setDesignResolutionSize(800, 1280, ResolutionPolicy::FIXED_HEIGHT);
     Director::getInstance()->setOpenGLView(view);
 }

@@ -12,8 +12,8 @@
 namespace fontgen {
 
 class WriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 std::string fntText(const RenderedFont& font, PageSize page, int spacing, const std::string& pageFile);

@@ -9,12 +9,12 @@
 namespace fontgen {
 
 struct PageSize {
-  int width = 0, height = 0;
+    int width = 0, height = 0;
 };
 
 class PackError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Sets each glyph's x and y; keeps `spacing` empty pixels between cells.

@@ -33,6 +33,6 @@ bool canSpawn(int code);
 
 bool isBombFruit(int code);
 
-} // namespace levelbuild
+}  // namespace levelbuild
 
 #endif

@@ -20,6 +20,6 @@ std::string listText(const std::vector<ListItem>& items);
 // credit, list sizes, cells the refill can reach. Throws BuildError naming the source line.
 void checkLevel(const LevelSource& level);
 
-} // namespace levelbuild
+}  // namespace levelbuild
 
 #endif

@@ -11,41 +11,31 @@ namespace levelbuild {
 
 namespace {
 
-std::string number(double v)
-{
+std::string number(double v) {
     char buf[64];
-    if (std::floor(v) == v && std::fabs(v) < 1e9)
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    else
-        std::snprintf(buf, sizeof buf, "%g", v);
+    if (std::floor(v) == v && std::fabs(v) < 1e9) std::snprintf(buf, sizeof buf, "%.0f", v);
+    else std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
 }
 
-bool isHole(const std::vector<int>& codes)
-{
+bool isHole(const std::vector<int>& codes) {
     for (int c : codes)
-        if (codeKind(c) == CodeKind::Hole)
-            return true;
+        if (codeKind(c) == CodeKind::Hole) return true;
     return false;
 }
 
 // Tile ids of the board tileset.
 enum Tile { kLight = 1, kDark = 2, kBorder = 3, kEmpty = 4 };
 
-} // namespace
+}  // namespace
 
-std::string pointText(double x, double y)
-{
-    return "{" + number(x) + "," + number(y) + "}";
-}
+std::string pointText(double x, double y) { return "{" + number(x) + "," + number(y) + "}"; }
 
-std::string levelTableJson(const std::vector<LevelSource>& levels)
-{
+std::string levelTableJson(const std::vector<LevelSource>& levels) {
     std::string out = "{";
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelSource& lv = levels[i];
-        if (i)
-            out += ",";
+        if (i) out += ",";
         out += "\"level" + std::to_string(lv.number - 1) + "\":{";
         out += "\"type\":\"" + std::string(lv.battle() ? "1" : "0") + "\",";
         out += "\"move\":\"" + std::to_string(lv.moves) + "\",";
@@ -57,23 +47,21 @@ std::string levelTableJson(const std::vector<LevelSource>& levels)
     return out;
 }
 
-std::string tileMap(const LevelSource& lv)
-{
+std::string tileMap(const LevelSource& lv) {
     const int w = lv.cols + 2, h = lv.rows + 2;
     const int pixelH = h * kTile;
 
     // playable[r][c] over the whole map, border included; map row 0 is the bottom.
     auto playable = [&](int mr, int mc) {
         const int row = mr - 1, col = mc - 1;
-        if (row < 0 || col < 0 || row >= lv.rows || col >= lv.cols)
-            return false;
+        if (row < 0 || col < 0 || row >= lv.rows || col >= lv.cols) return false;
         return !isHole(lv.cells[row][col]);
     };
 
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s << "<map version=\"1.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << w
-      << "\" height=\"" << h << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
+    s << "<map version=\"1.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << w << "\" height=\""
+      << h << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
       << "\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"";
     std::ostringstream objects;
     int id = 1;
@@ -85,15 +73,13 @@ std::string tileMap(const LevelSource& lv)
     };
     for (int row = 0; row < lv.rows; ++row)
         for (int col = 0; col < lv.cols; ++col)
-            for (int code : lv.cells[row][col])
-                emit(row, col, code);
+            for (int code : lv.cells[row][col]) emit(row, col, code);
     // Booster steps first, then board steps: the order in which the game looks for them.
     for (int pass = 0; pass < 2; ++pass)
         for (int n = 1; n <= 5; ++n)
             for (const HelpStep& step : lv.help)
                 if (step.booster == (pass == 0) && step.number == n)
-                    for (const HelpMark& m : step.marks)
-                        emit(m.row, m.col, m.code);
+                    for (const HelpMark& m : step.marks) emit(m.row, m.col, m.code);
     s << id << "\">\n";
     s << " <tileset firstgid=\"1\" name=\"board_tiles\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
       << "\" tilecount=\"4\" columns=\"4\">\n";
@@ -101,7 +87,7 @@ std::string tileMap(const LevelSource& lv)
     s << " </tileset>\n";
     s << " <layer id=\"1\" name=\"board\" width=\"" << w << "\" height=\"" << h << "\">\n";
     s << "  <data encoding=\"csv\">\n";
-    for (int tr = 0; tr < h; ++tr) { // TMX rows run from the top
+    for (int tr = 0; tr < h; ++tr) {  // TMX rows run from the top
         const int mr = h - 1 - tr;
         for (int mc = 0; mc < w; ++mc) {
             int tile;
@@ -111,13 +97,11 @@ std::string tileMap(const LevelSource& lv)
                 const bool inside = mr >= 1 && mc >= 1 && mr <= lv.rows && mc <= lv.cols;
                 bool touches = false;
                 for (int dr = -1; dr <= 1 && !inside; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc)
-                        touches = touches || playable(mr + dr, mc + dc);
+                    for (int dc = -1; dc <= 1; ++dc) touches = touches || playable(mr + dr, mc + dc);
                 tile = !inside && touches ? kBorder : kEmpty;
             }
             s << tile;
-            if (!(tr == h - 1 && mc == w - 1))
-                s << ",";
+            if (!(tr == h - 1 && mc == w - 1)) s << ",";
         }
         s << "\n";
     }
@@ -130,4 +114,4 @@ std::string tileMap(const LevelSource& lv)
     return s.str();
 }
 
-} // namespace levelbuild
+}  // namespace levelbuild

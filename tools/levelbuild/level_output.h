@@ -19,6 +19,6 @@ std::string tileMap(const LevelSource& level);
 // "{x,y}" in the engine's point-string form.
 std::string pointText(double x, double y);
 
-} // namespace levelbuild
+}  // namespace levelbuild
 
 #endif

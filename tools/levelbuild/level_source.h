@@ -28,12 +28,12 @@ struct HelpMark {
 
 struct HelpStep {
     bool booster = false;
-    int number = 0;      // 1..3 for a board step, 1..5 for a booster step
-    int line = 0;        // the "help" line
-    std::vector<HelpMark> marks; // finger mark first (it names the tip), then board order
+    int number = 0;               // 1..3 for a board step, 1..5 for a booster step
+    int line = 0;                 // the "help" line
+    std::vector<HelpMark> marks;  // finger mark first (it names the tip), then board order
 
-    int stepIndex() const { return booster ? number : number + 5; } // the game's step 1..8
-    int tipId() const;   // the "tip_%d" number the game looks up for this step
+    int stepIndex() const { return booster ? number : number + 5; }  // the game's step 1..8
+    int tipId() const;  // the "tip_%d" number the game looks up for this step
 };
 
 struct LevelSource {
@@ -54,7 +54,7 @@ struct LevelSource {
     int cols = 0;
     // cells[row][col], row 0 at the bottom: the object codes of the cell in legend order.
     std::vector<std::vector<std::vector<int>>> cells;
-    std::vector<int> rowLines; // source line of each row, row 0 first
+    std::vector<int> rowLines;  // source line of each row, row 0 first
     std::vector<HelpStep> help;
 
     bool battle() const { return number % 10 == 0; }
@@ -65,6 +65,6 @@ constexpr int kMaxBoardSide = 20;
 // Reads and checks the form of one level source; throws BuildError.
 LevelSource parseLevelSource(const std::string& file, const std::string& text);
 
-} // namespace levelbuild
+}  // namespace levelbuild
 
 #endif

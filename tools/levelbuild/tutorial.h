@@ -13,6 +13,6 @@ namespace levelbuild {
 // Every help step needs its tip and every tip its step. Throws BuildError.
 std::string tutorialJson(const std::string& file, const std::string& text, const std::vector<LevelSource>& levels);
 
-} // namespace levelbuild
+}  // namespace levelbuild
 
 #endif

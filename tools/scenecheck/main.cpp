@@ -61,8 +61,8 @@ bool checkMap(const std::string& file) {
     TMXTiledMap* map = TMXTiledMap::create(file);
     if (!map) return false;
     std::printf("ok: %s: %.0f x %.0f tiles of %.0f x %.0f, %zu tile layer(s), %zu tileset(s)", file.c_str(),
-                map->getMapSize().width, map->getMapSize().height, map->getTileSize().width,
-                map->getTileSize().height, map->getLayers().size(), map->getTilesets().size());
+                map->getMapSize().width, map->getMapSize().height, map->getTileSize().width, map->getTileSize().height,
+                map->getLayers().size(), map->getTilesets().size());
     for (const auto& g : map->getObjectGroups()) {
         std::printf(", group \"%s\" of %zu object(s)", g->getGroupName().c_str(), g->getObjects().size());
     }

@@ -115,12 +115,12 @@ int main(int argc, char** argv) {
         struct stat st;
         bool damaged = ::stat((folder + engine::UserDefault::fileName() + ".damaged").c_str(), &st) == 0;
         long n = state.empty() ? 0 : stateGeneration(state);
-        const char* fault = damaged                      ? "the file was damaged"
-                            : n < 0                      ? "the state is not whole"
-                            : n < acked                  ? "an acknowledged write is lost"
-                            : n > acked + 1              ? "the state is ahead of every write"
+        const char* fault = damaged                       ? "the file was damaged"
+                            : n < 0                       ? "the state is not whole"
+                            : n < acked                   ? "an acknowledged write is lost"
+                            : n > acked + 1               ? "the state is ahead of every write"
                             : !(gen == n || gen == n - 1) ? "the two keys belong to different writes"
-                                                         : nullptr;
+                                                          : nullptr;
         if (fault) {
             std::fprintf(stderr, "kill %d: %s (state %ld, gen %ld, acknowledged %ld)\n", k, fault, n, gen, acked);
             return 1;

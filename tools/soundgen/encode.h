@@ -9,8 +9,8 @@
 namespace soundgen {
 
 class EncodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 std::string wavBytes(const std::vector<int16_t>& pcm, int rate);

@@ -10,8 +10,8 @@
 namespace soundgen {
 
 class SynthError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The same recipe and seed give the same samples, on every machine.

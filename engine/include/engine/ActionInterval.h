@@ -218,7 +218,9 @@ private:
 // Runs its actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions) { return create(actions.data(), actions.size()); }
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions) {
+        return create(actions.data(), actions.size());
+    }
     static Spawn* create(FiniteTimeAction* const* actions, size_t count);
     template <typename... More>
     static Spawn* create(FiniteTimeAction* first, More... more) {

@@ -13,9 +13,21 @@ struct Vec2 {
     Vec2 operator-() const { return {-x, -y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
     Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
 
@@ -24,11 +36,15 @@ struct Vec2 {
     float lengthSquared() const { return x * x + y * y; }
     float distance(const Vec2& o) const { return (*this - o).length(); }
     float dot(const Vec2& o) const { return x * o.x + y * o.y; }
-    Vec2 getNormalized() const { float l = length(); return l > 0 ? *this / l : *this; }
-    bool fuzzyEquals(const Vec2& o, float eps) const {
-        return std::fabs(x - o.x) <= eps && std::fabs(y - o.y) <= eps;
+    Vec2 getNormalized() const {
+        float l = length();
+        return l > 0 ? *this / l : *this;
     }
-    void set(float x_, float y_) { x = x_; y = y_; }
+    bool fuzzyEquals(const Vec2& o, float eps) const { return std::fabs(x - o.x) <= eps && std::fabs(y - o.y) <= eps; }
+    void set(float x_, float y_) {
+        x = x_;
+        y = y_;
+    }
 
     static const Vec2 ZERO;
     static const Vec2 ONE;
@@ -56,7 +72,10 @@ struct Size {
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     bool operator!=(const Size& o) const { return !(*this == o); }
     bool equals(const Size& o) const { return *this == o; }
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h) {
+        width = w;
+        height = h;
+    }
     static const Size ZERO;
 };
 
@@ -85,7 +104,10 @@ struct Rect {
     bool equals(const Rect& r) const { return origin == r.origin && size == r.size; }
     bool operator==(const Rect& r) const { return equals(r); }
     bool operator!=(const Rect& r) const { return !equals(r); }
-    void setRect(float x, float y, float w, float h) { origin.set(x, y); size.setSize(w, h); }
+    void setRect(float x, float y, float w, float h) {
+        origin.set(x, y);
+        size.setSize(w, h);
+    }
     static const Rect ZERO;
 };
 
@@ -97,8 +119,8 @@ struct AffineTransform {
     Rect apply(const Rect& r) const;  // bounding box of the transformed rectangle
     // The transform that applies `inner` first, then this one.
     AffineTransform concat(const AffineTransform& in) const {
-        return {a * in.a + c * in.b,         b * in.a + d * in.b,         a * in.c + c * in.d,
-                b * in.c + d * in.d,         a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+        return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
+                b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
     }
     AffineTransform inverse() const;
     bool operator==(const AffineTransform& o) const {

@@ -52,8 +52,8 @@ struct HostValue {
     int i = 0;
     std::string s;
 
-    HostValue(int v) : type(Type::INT), i(v) {}  // NOLINT: implicit on purpose
-    HostValue(const char* v) : type(Type::STRING), s(v ? v : "") {}  // NOLINT
+    HostValue(int v) : type(Type::INT), i(v) {}                        // NOLINT: implicit on purpose
+    HostValue(const char* v) : type(Type::STRING), s(v ? v : "") {}    // NOLINT
     HostValue(std::string v) : type(Type::STRING), s(std::move(v)) {}  // NOLINT
     bool operator==(const HostValue& o) const { return type == o.type && i == o.i && s == o.s; }
 };

@@ -32,15 +32,28 @@ public:
     const std::string& getBMFontFilePath() const { return _fontFile; }
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }
-    void setAlignment(TextHAlignment h) { _hAlign = h; relayout(); }
-    void setAlignment(TextHAlignment h, TextVAlignment v) { _hAlign = h; _vAlign = v; relayout(); }
+    void setAlignment(TextHAlignment h) {
+        _hAlign = h;
+        relayout();
+    }
+    void setAlignment(TextHAlignment h, TextVAlignment v) {
+        _hAlign = h;
+        _vAlign = v;
+        relayout();
+    }
     void setHorizontalAlignment(TextHAlignment h) { setAlignment(h); }
-    void setVerticalAlignment(TextVAlignment v) { _vAlign = v; relayout(); }
+    void setVerticalAlignment(TextVAlignment v) {
+        _vAlign = v;
+        relayout();
+    }
     TextHAlignment getHorizontalAlignment() const { return _hAlign; }
     TextVAlignment getVerticalAlignment() const { return _vAlign; }
     // A fixed box for the text; 0 means "fit the text" on that axis.
     void setDimensions(float width, float height);
-    void setMaxLineWidth(float width) { _maxLineWidth = width; relayout(); }
+    void setMaxLineWidth(float width) {
+        _maxLineWidth = width;
+        relayout();
+    }
     float getMaxLineWidth() const { return _maxLineWidth; }
     const std::vector<LabelGlyph>& getGlyphs() const { return _glyphs; }
     int getStringNumLines() const { return _lines; }

@@ -62,19 +62,34 @@ template <typename T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }  // NOLINT: implicit on purpose
+    RefPtr(T* p) : _p(p) {
+        if (_p) _p->retain();
+    }  // NOLINT: implicit on purpose
     RefPtr(const RefPtr& o) : RefPtr(o._p) {}
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
     template <typename U>
     RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
-    ~RefPtr() { if (_p) _p->release(); }
+    ~RefPtr() {
+        if (_p) _p->release();
+    }
 
-    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->release(); }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o._p);
         return *this;
     }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            T* old = _p;
+            _p = o._p;
+            o._p = nullptr;
+            if (old) old->release();
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
 
     void reset(T* p = nullptr) {
         if (p) p->retain();

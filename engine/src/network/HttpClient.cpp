@@ -66,9 +66,7 @@ bool hasFetchableScheme(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-std::string capMessage(size_t maxBytes) {
-    return "response body larger than " + std::to_string(maxBytes) + " bytes";
-}
+std::string capMessage(size_t maxBytes) { return "response body larger than " + std::to_string(maxBytes) + " bytes"; }
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
@@ -238,8 +236,7 @@ struct HttpClient::Worker {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (stopping) break;
-                while (running.size() + starting.size() < static_cast<size_t>(kParallelTransfers) &&
-                       !queue.empty()) {
+                while (running.size() + starting.size() < static_cast<size_t>(kParallelTransfers) && !queue.empty()) {
                     starting.push_back(std::move(queue.front()));
                     queue.pop_front();
                 }

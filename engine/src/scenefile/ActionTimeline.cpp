@@ -18,8 +18,7 @@ constexpr double kFrameTolerance = 1e-4;
 
 // The last key at or before `frame` (the first key before it starts).
 size_t keyAt(const std::vector<Keyframe>& keys, int frame) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), frame,
-                               [](int f, const Keyframe& k) { return f < k.frame; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), frame, [](int f, const Keyframe& k) { return f < k.frame; });
     return it == keys.begin() ? 0 : static_cast<size_t>(it - keys.begin()) - 1;
 }
 
@@ -57,9 +56,7 @@ void applyTrack(const Track& track, Node* node, int frame) {
             interpolate(track.keys, frame, a, b);
             node->setOpacity(static_cast<uint8_t>(std::lround(std::min(255.f, std::max(0.f, a)))));
             break;
-        case TrackKind::VISIBLE:
-            node->setVisible(track.keys[keyAt(track.keys, frame)].a != 0);
-            break;
+        case TrackKind::VISIBLE: node->setVisible(track.keys[keyAt(track.keys, frame)].a != 0); break;
         case TrackKind::FRAME:
             if (auto* sprite = dynamic_cast<Sprite*>(node)) {
                 sprite->setSpriteFrame(track.keys[keyAt(track.keys, frame)].spriteFrame.get());

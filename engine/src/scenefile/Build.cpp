@@ -65,15 +65,9 @@ private:
     Node* make(const NodeDesc& d) {
         Node* n = nullptr;
         switch (d.kind) {
-            case NodeKind::NODE:
-                n = Node::create();
-                break;
-            case NodeKind::SPRITE:
-                n = sprite(d);
-                break;
-            case NodeKind::BUTTON:
-                n = button(d);
-                break;
+            case NodeKind::NODE: n = Node::create(); break;
+            case NodeKind::SPRITE: n = sprite(d); break;
+            case NodeKind::BUTTON: n = button(d); break;
             case NodeKind::TEXT: {
                 auto* t = ui::TextBMFont::create();
                 if (t && !t->setFntFile(d.font)) fail(d, "member 'font': cannot load the font '" + d.font + "'");
@@ -105,9 +99,7 @@ private:
                 n = image;
                 break;
             }
-            case NodeKind::FILE:
-                n = nested(d);
-                break;
+            case NodeKind::FILE: n = nested(d); break;
         }
         if (!n) fail(d, "out of memory");
         apply(d, n, d.kind == NodeKind::FILE);
@@ -118,8 +110,8 @@ private:
     [[noreturn]] void pictureMissing(const NodeDesc& d, const PictureRef& p, const char* member = nullptr) const {
         bool frame = p.type == ui::TextureResType::PLIST;
         std::string m = member ? member : (frame ? "frame" : "file");
-        fail(d, "member '" + m + "': " + (frame ? "no sprite frame named '" : "cannot load the picture '") + p.name +
-                    "'");
+        fail(d,
+             "member '" + m + "': " + (frame ? "no sprite frame named '" : "cannot load the picture '") + p.name + "'");
     }
 
     Node* sprite(const NodeDesc& d) {

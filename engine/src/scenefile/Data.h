@@ -71,7 +71,7 @@ struct NodeDesc {
     std::optional<Color3B> color, titleColor;
     std::optional<int> opacity;
 
-    PictureRef picture;                   // Sprite, ImageView, LoadingBar
+    PictureRef picture;                    // Sprite, ImageView, LoadingBar
     PictureRef normal, pressed, disabled;  // Button
     std::string font, text;                // TextBMFont
     std::optional<std::string> title;

@@ -34,8 +34,8 @@ const char* kindName(NodeKind kind) {
 }
 
 bool kindFromName(const std::string& s, NodeKind& kind) {
-    static const NodeKind all[] = {NodeKind::NODE,   NodeKind::SPRITE, NodeKind::BUTTON, NodeKind::TEXT,
-                                   NodeKind::BAR,    NodeKind::SCROLL, NodeKind::IMAGE,  NodeKind::FILE};
+    static const NodeKind all[] = {NodeKind::NODE, NodeKind::SPRITE, NodeKind::BUTTON, NodeKind::TEXT,
+                                   NodeKind::BAR,  NodeKind::SCROLL, NodeKind::IMAGE,  NodeKind::FILE};
     for (NodeKind k : all) {
         if (s == kindName(k)) {
             kind = k;
@@ -46,10 +46,9 @@ bool kindFromName(const std::string& s, NodeKind& kind) {
 }
 
 const std::set<std::string>& membersOf(NodeKind kind) {
-    static const std::set<std::string> common = {"kind",    "name", "tag",  "position",     "anchor",
-                                                 "scale",   "rotation", "visible", "color", "opacity",
-                                                 "z",       "cascadeColor", "cascadeOpacity", "children",
-                                                 "timeline"};
+    static const std::set<std::string> common = {
+        "kind",  "name",    "tag", "position",     "anchor",         "scale",    "rotation", "visible",
+        "color", "opacity", "z",   "cascadeColor", "cascadeOpacity", "children", "timeline"};
     auto with = [](std::initializer_list<const char*> more, bool children = true) {
         std::set<std::string> s = common;
         for (const char* m : more) s.insert(m);
@@ -107,7 +106,8 @@ public:
         if (root == doc.MemberEnd()) fail("", "member 'root' is missing");
         if (!root->value.IsObject()) fail("", "member 'root': must be an object (a node)");
         node(root->value, _out.root, "", 0, 0);
-        if (_out.root.kind != NodeKind::NODE) fail(_out.root.path, "a scene file's root is a plain node (kind \"Node\")");
+        if (_out.root.kind != NodeKind::NODE)
+            fail(_out.root.path, "a scene file's root is a plain node (kind \"Node\")");
 
         int lastFrame = 0;
         for (const NodeTracks& nt : _out.timeline.nodes) {
@@ -211,8 +211,8 @@ private:
             std::string m = it->name.GetString();
             if (!allowed.count(m)) {
                 std::string why = "unknown member '" + m + "' for a " + kindName(d.kind);
-                if (m == "size" && (d.kind == NodeKind::SPRITE || d.kind == NodeKind::TEXT ||
-                                    d.kind == NodeKind::FILE)) {
+                if (m == "size" &&
+                    (d.kind == NodeKind::SPRITE || d.kind == NodeKind::TEXT || d.kind == NodeKind::FILE)) {
                     why = std::string("a ") + kindName(d.kind) + " takes its size from its content; use 'scale'";
                 }
                 fail(path, why);
@@ -272,8 +272,7 @@ private:
     void kindMembers(const Value& v, NodeDesc& d) {
         const std::string& path = d.path;
         switch (d.kind) {
-            case NodeKind::NODE:
-                break;
+            case NodeKind::NODE: break;
             case NodeKind::SPRITE:
                 pictureOf(v, d, false);
                 if (v.HasMember("flipX")) d.flipX = boolean(v["flipX"], path, "flipX");
@@ -329,9 +328,7 @@ private:
                     }
                 }
                 break;
-            case NodeKind::IMAGE:
-                pictureOf(v, d, true);
-                break;
+            case NodeKind::IMAGE: pictureOf(v, d, true); break;
             case NodeKind::FILE:
                 if (!v.HasMember("file")) fail(path, "a SceneFile needs 'file' (the scene file to nest)");
                 d.file = string(v["file"], path, "file");
@@ -410,15 +407,9 @@ private:
                 k.a = number(v[1], path, m);
                 k.b = values == 2 ? number(v[2], path, m) : k.a;
                 break;
-            case TrackKind::ROTATION:
-                k.a = number(v[1], path, m);
-                break;
-            case TrackKind::VISIBLE:
-                k.a = boolean(v[1], path, m) ? 1.f : 0.f;
-                break;
-            case TrackKind::OPACITY:
-                k.a = static_cast<float>(integer(v[1], path, m, 0, 255));
-                break;
+            case TrackKind::ROTATION: k.a = number(v[1], path, m); break;
+            case TrackKind::VISIBLE: k.a = boolean(v[1], path, m) ? 1.f : 0.f; break;
+            case TrackKind::OPACITY: k.a = static_cast<float>(integer(v[1], path, m, 0, 255)); break;
             case TrackKind::FRAME:
                 k.frameName = string(v[1], path, m);
                 if (k.frameName.empty()) failMember(path, m, "the sprite frame has no name");

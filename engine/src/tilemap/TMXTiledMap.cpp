@@ -114,8 +114,10 @@ Value findProperty(const ValueMap& map, const std::string& name) {
 Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
     uint32_t id = gid - firstGid;
     uint32_t cols = columns > 0 ? static_cast<uint32_t>(columns) : 1;
-    float x = static_cast<float>(margin) + static_cast<float>(id % cols) * (tileSize.width + static_cast<float>(spacing));
-    float y = static_cast<float>(margin) + static_cast<float>(id / cols) * (tileSize.height + static_cast<float>(spacing));
+    float x =
+        static_cast<float>(margin) + static_cast<float>(id % cols) * (tileSize.width + static_cast<float>(spacing));
+    float y =
+        static_cast<float>(margin) + static_cast<float>(id / cols) * (tileSize.height + static_cast<float>(spacing));
     return Rect(x, y, tileSize.width, tileSize.height);
 }
 
@@ -130,7 +132,9 @@ ValueMap TMXObjectGroup::getObject(const std::string& objectName) const {
     return ValueMap();
 }
 
-Value TMXObjectGroup::getProperty(const std::string& propertyName) const { return findProperty(_properties, propertyName); }
+Value TMXObjectGroup::getProperty(const std::string& propertyName) const {
+    return findProperty(_properties, propertyName);
+}
 
 Value TMXLayer::getProperty(const std::string& propertyName) const { return findProperty(_properties, propertyName); }
 
@@ -193,8 +197,8 @@ public:
         std::string xml = files->getStringFromFile(full);
         tinyxml2::XMLDocument doc;
         if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-            throw TMXError("line " + std::to_string(doc.ErrorLineNum()) + ": not well-formed XML (" +
-                           doc.ErrorName() + ")");
+            throw TMXError("line " + std::to_string(doc.ErrorLineNum()) + ": not well-formed XML (" + doc.ErrorName() +
+                           ")");
         }
         const tinyxml2::XMLElement* root = doc.RootElement();
         if (!root || std::string(root->Name()) != "map") throw TMXError("the file is not a TMX map (no <map>)");
@@ -245,10 +249,9 @@ private:
                 fail(e, "<" + name + "> is not supported (tile layers and object groups only)");
             }
         }
-        std::stable_sort(_map->_tilesets.begin(), _map->_tilesets.end(),
-                         [](const RefPtr<TMXTilesetInfo>& a, const RefPtr<TMXTilesetInfo>& b) {
-                             return a->firstGid < b->firstGid;
-                         });
+        std::stable_sort(
+            _map->_tilesets.begin(), _map->_tilesets.end(),
+            [](const RefPtr<TMXTilesetInfo>& a, const RefPtr<TMXTilesetInfo>& b) { return a->firstGid < b->firstGid; });
         for (const PendingLayer& p : layers) buildQuads(p.element, p.layer);
     }
 
@@ -263,7 +266,8 @@ private:
         ts->spacing = static_cast<int>(wholeNumber(e, "spacing", 0, false, 0, 4096));
         ts->margin = static_cast<int>(wholeNumber(e, "margin", 0, false, 0, 4096));
         const tinyxml2::XMLElement* image = e->FirstChildElement("image");
-        if (!image) fail(e, "tileset '" + ts->name + "' has no <image> (tilesets of single pictures are not supported)");
+        if (!image)
+            fail(e, "tileset '" + ts->name + "' has no <image> (tilesets of single pictures are not supported)");
         ts->imageSource = text(image, "source");
         if (ts->imageSource.empty()) fail(image, "tileset '" + ts->name + "': the picture has no source");
 

@@ -43,9 +43,7 @@ bool Button::loadTextureNormal(const std::string& name, TextureResType type) {
     return true;
 }
 
-bool Button::loadTexturePressed(const std::string& name, TextureResType type) {
-    return loadSlot(_pressed, name, type);
-}
+bool Button::loadTexturePressed(const std::string& name, TextureResType type) { return loadSlot(_pressed, name, type); }
 
 bool Button::loadTextureDisabled(const std::string& name, TextureResType type) {
     return loadSlot(_disabled, name, type);

@@ -107,13 +107,9 @@ void ScrollView::interceptTouch(Widget* sender, TouchEventType type, Touch* touc
         case TouchEventType::BEGAN:
             if (!_dragDown) beginDrag(touch, false);
             break;
-        case TouchEventType::MOVED:
-            moveDrag(touch, sender);
-            break;
+        case TouchEventType::MOVED: moveDrag(touch, sender); break;
         case TouchEventType::ENDED:
-        case TouchEventType::CANCELED:
-            endDrag(touch);
-            break;
+        case TouchEventType::CANCELED: endDrag(touch); break;
     }
 }
 

@@ -25,9 +25,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw ExprError("bad expression '" + s_ + "': " + what);
-    }
+    [[noreturn]] void fail(const std::string& what) const { throw ExprError("bad expression '" + s_ + "': " + what); }
 
     void skipSpace() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
@@ -137,9 +135,7 @@ private:
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t b = pos_;
-            while (pos_ < s_.size() &&
-                   (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_'))
-                ++pos_;
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
             std::string name = s_.substr(b, pos_ - b);
             if (eat("(")) return call(name);
             if (name == "pi") return kPi;
@@ -163,18 +159,54 @@ private:
             if (a.size() < lo || a.size() > hi) fail("wrong number of arguments to " + name);
         };
         const double rad = kPi / 180.0;
-        if (name == "sin") { need(1, 1); return std::sin(a[0] * rad); }
-        if (name == "cos") { need(1, 1); return std::cos(a[0] * rad); }
-        if (name == "atan2") { need(2, 2); return std::atan2(a[0], a[1]) / rad; }
-        if (name == "sqrt") { need(1, 1); return std::sqrt(std::max(0.0, a[0])); }
-        if (name == "abs") { need(1, 1); return std::fabs(a[0]); }
-        if (name == "floor") { need(1, 1); return std::floor(a[0]); }
-        if (name == "round") { need(1, 1); return std::round(a[0]); }
-        if (name == "pow") { need(2, 2); return std::pow(a[0], a[1]); }
-        if (name == "min") { need(1, 64); return *std::min_element(a.begin(), a.end()); }
-        if (name == "max") { need(1, 64); return *std::max_element(a.begin(), a.end()); }
-        if (name == "clamp") { need(3, 3); return std::min(std::max(a[0], a[1]), a[2]); }
-        if (name == "lerp") { need(3, 3); return a[0] + (a[1] - a[0]) * a[2]; }
+        if (name == "sin") {
+            need(1, 1);
+            return std::sin(a[0] * rad);
+        }
+        if (name == "cos") {
+            need(1, 1);
+            return std::cos(a[0] * rad);
+        }
+        if (name == "atan2") {
+            need(2, 2);
+            return std::atan2(a[0], a[1]) / rad;
+        }
+        if (name == "sqrt") {
+            need(1, 1);
+            return std::sqrt(std::max(0.0, a[0]));
+        }
+        if (name == "abs") {
+            need(1, 1);
+            return std::fabs(a[0]);
+        }
+        if (name == "floor") {
+            need(1, 1);
+            return std::floor(a[0]);
+        }
+        if (name == "round") {
+            need(1, 1);
+            return std::round(a[0]);
+        }
+        if (name == "pow") {
+            need(2, 2);
+            return std::pow(a[0], a[1]);
+        }
+        if (name == "min") {
+            need(1, 64);
+            return *std::min_element(a.begin(), a.end());
+        }
+        if (name == "max") {
+            need(1, 64);
+            return *std::max_element(a.begin(), a.end());
+        }
+        if (name == "clamp") {
+            need(3, 3);
+            return std::min(std::max(a[0], a[1]), a[2]);
+        }
+        if (name == "lerp") {
+            need(3, 3);
+            return a[0] + (a[1] - a[0]) * a[2];
+        }
         if (name == "ease") {
             need(1, 1);
             double t = std::min(std::max(a[0], 0.0), 1.0);
@@ -191,7 +223,10 @@ private:
             k = std::max(1L, std::min(k, static_cast<long>(a.size() - 1)));
             return a[static_cast<size_t>(k)];
         }
-        if (name == "rnd") { need(1, 2); return hashNoise(a[0], a.size() > 1 ? a[1] : 0.0); }
+        if (name == "rnd") {
+            need(1, 2);
+            return hashNoise(a[0], a.size() > 1 ? a[1] : 0.0);
+        }
         fail("unknown function '" + name + "'");
     }
 

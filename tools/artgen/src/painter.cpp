@@ -321,16 +321,17 @@ void setPaint(cairo_t* cr, const Paint& p) {
         }
         default: return;
     }
-    for (const auto& s : p.stops) cairo_pattern_add_color_stop_rgba(pat, s.pos, s.color.r, s.color.g, s.color.b, s.color.a);
+    for (const auto& s : p.stops)
+        cairo_pattern_add_color_stop_rgba(pat, s.pos, s.color.r, s.color.g, s.color.b, s.color.a);
     cairo_set_source(cr, pat);
     cairo_pattern_destroy(pat);
 }
 
 cairo_operator_t parseOperator(const std::string& name, const Line& line) {
     static const std::map<std::string, cairo_operator_t> ops = {
-        {"over", CAIRO_OPERATOR_OVER},     {"clear", CAIRO_OPERATOR_DEST_OUT}, {"atop", CAIRO_OPERATOR_ATOP},
-        {"add", CAIRO_OPERATOR_ADD},       {"multiply", CAIRO_OPERATOR_MULTIPLY},
-        {"screen", CAIRO_OPERATOR_SCREEN}, {"behind", CAIRO_OPERATOR_DEST_OVER}};
+        {"over", CAIRO_OPERATOR_OVER},       {"clear", CAIRO_OPERATOR_DEST_OUT},    {"atop", CAIRO_OPERATOR_ATOP},
+        {"add", CAIRO_OPERATOR_ADD},         {"multiply", CAIRO_OPERATOR_MULTIPLY}, {"screen", CAIRO_OPERATOR_SCREEN},
+        {"behind", CAIRO_OPERATOR_DEST_OVER}};
     auto it = ops.find(name);
     if (it == ops.end()) failAt(line, "unknown op '" + name + "' (over, clear, atop, add, multiply, screen, behind)");
     return it->second;
@@ -544,7 +545,8 @@ private:
                     v = std::min(std::max(v, 0.0), 1.0) * al;
                     return static_cast<uint32_t>(std::lround(v * 255));
                 };
-                row[x] = (static_cast<uint32_t>(std::lround(al * 255)) << 24) | (chan(r) << 16) | (chan(g) << 8) | chan(b);
+                row[x] =
+                    (static_cast<uint32_t>(std::lround(al * 255)) << 24) | (chan(r) << 16) | (chan(g) << 8) | chan(b);
             }
         }
         cairo_surface_mark_dirty(s);
@@ -884,7 +886,8 @@ std::string formatFrameName(const std::string& pattern, int number, const std::s
         pad = true;
         ++i;
     }
-    while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i]))) width = width * 10 + (pattern[i++] - '0');
+    while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])))
+        width = width * 10 + (pattern[i++] - '0');
     if (i >= pattern.size() || pattern[i] != 'd' || width > 9)
         throw RecipeError(file, line, "bad number pattern in '" + pattern + "'");
     char buf[32];
@@ -986,8 +989,8 @@ Artwork drawRecipes(const std::vector<std::vector<Line>>& files) {
                 Args a(line, globals);
                 a.expectCount(3, 3);
                 const std::string& path = a.word(0);
-                static const std::set<std::string> folders = {"altas", "bg",   "data",   "font",
-                                                              "map",   "mp3",  "scenes", "ui_small2"};
+                static const std::set<std::string> folders = {"altas", "bg",  "data",   "font",
+                                                              "map",   "mp3", "scenes", "ui_small2"};
                 size_t slash = path.find('/');
                 std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : "";
                 if (slash == std::string::npos || !folders.count(path.substr(0, slash)) ||

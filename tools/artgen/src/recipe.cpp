@@ -13,9 +13,9 @@ namespace {
 
 const std::set<std::string> kTopLevel = {"sheet", "color", "let", "frame", "series", "picture", "group"};
 const std::set<std::string> kBlocks = {"frame", "series", "picture", "group", "push", "if", "repeat"};
-const std::set<std::string> kDrawing = {
-    "let",  "push", "if",   "repeat", "use",  "clip", "adjust", "circle", "ellipse", "rect",
-    "poly", "line", "path", "star",   "arc",  "ring", "rays",   "dots",   "text"};
+const std::set<std::string> kDrawing = {"let",    "push",    "if",   "repeat", "use",  "clip", "adjust",
+                                        "circle", "ellipse", "rect", "poly",   "line", "path", "star",
+                                        "arc",    "ring",    "rays", "dots",   "text"};
 
 }  // namespace
 
@@ -98,8 +98,7 @@ std::vector<Line> parseRecipe(const std::string& text, const std::string& file) 
             continue;
         }
         if (open.empty()) {
-            if (!kTopLevel.count(kw))
-                throw RecipeError(file, number, "unknown top-level keyword '" + kw + "'");
+            if (!kTopLevel.count(kw)) throw RecipeError(file, number, "unknown top-level keyword '" + kw + "'");
         } else if (!kDrawing.count(kw)) {
             throw RecipeError(file, number, "unknown drawing command '" + kw + "'");
         }

@@ -125,8 +125,7 @@ void extrudeEdges(cairo_surface_t* sheet, int x, int y, int w, int h) {
     cairo_surface_mark_dirty(sheet);
 }
 
-std::string plistFor(const std::string& sheet, const std::vector<const DrawnFrame*>& frames,
-                     const PackResult& pack) {
+std::string plistFor(const std::string& sheet, const std::vector<const DrawnFrame*>& frames, const PackResult& pack) {
     std::ostringstream o;
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -158,11 +157,17 @@ std::string plistFor(const std::string& sheet, const std::vector<const DrawnFram
          "            <key>format</key>\n"
          "            <integer>2</integer>\n"
          "            <key>realTextureFileName</key>\n"
-         "            <string>" << sheet << ".png</string>\n"
+         "            <string>"
+      << sheet
+      << ".png</string>\n"
          "            <key>size</key>\n"
-         "            <string>{" << pack.width << "," << pack.height << "}</string>\n"
+         "            <string>{"
+      << pack.width << "," << pack.height
+      << "}</string>\n"
          "            <key>textureFileName</key>\n"
-         "            <string>" << sheet << ".png</string>\n"
+         "            <string>"
+      << sheet
+      << ".png</string>\n"
          "        </dict>\n"
          "    </dict>\n"
          "</plist>\n";
@@ -220,8 +225,9 @@ PackResult packFrames(const std::vector<std::pair<int, int>>& sizes, const std::
             bestArea = area;
         }
     }
-    if (bestArea < 0) fail("sheet '" + sheetName + "' does not fit in " + std::to_string(kMaxSheet) + "x" +
-                           std::to_string(kMaxSheet) + "; move frames to another sheet");
+    if (bestArea < 0)
+        fail("sheet '" + sheetName + "' does not fit in " + std::to_string(kMaxSheet) + "x" +
+             std::to_string(kMaxSheet) + "; move frames to another sheet");
     return best;
 }
 

@@ -8,8 +8,8 @@
 
 namespace artgen {
 
-constexpr int kPadding = 2;     // empty (or extruded) pixels around every frame
-constexpr int kMaxSheet = 2048; // largest sheet side
+constexpr int kPadding = 2;      // empty (or extruded) pixels around every frame
+constexpr int kMaxSheet = 2048;  // largest sheet side
 
 struct Placement {
     int x = 0, y = 0;  // top-left pixel of the frame in the sheet

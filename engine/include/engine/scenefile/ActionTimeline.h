@@ -70,7 +70,7 @@ private:
     int _end = 0;
     int _currentFrame = 0;
     bool _framed = false;  // a frame was chosen, to show once the timeline has its nodes
-    double _time = 0;  // in frames
+    double _time = 0;      // in frames
 };
 
 }  // namespace engine

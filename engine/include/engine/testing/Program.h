@@ -14,8 +14,8 @@ struct ProgramRun {
 // `outputFile` (read back into the result), or through a pipe when `outputFile` is empty.
 // `env` entries "NAME=value" are set for it alone, "NAME=" removed. No shell comes
 // between: arguments are passed as they are.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& outputFile, const std::vector<std::string>& env = {});
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile,
+                      const std::vector<std::string>& env = {});
 
 // The words of `text`, split at white space (for arguments written as one line).
 std::vector<std::string> words(const std::string& text);

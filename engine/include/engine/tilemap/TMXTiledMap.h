@@ -19,7 +19,7 @@ public:
     int spacing = 0;
     int margin = 0;
     int columns = 0;
-    uint32_t tileCount = 0;  // tiles the picture holds
+    uint32_t tileCount = 0;   // tiles the picture holds
     std::string imageSource;  // as the map names it
     RefPtr<Texture2D> texture;
 

@@ -16,8 +16,8 @@ class Button : public Widget {
 public:
     static Button* create();
     // nullptr (logged) when the normal picture cannot be found.
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "",
+                          TextureResType type = TextureResType::LOCAL);
     Button();
 
     // Each returns false (and logs) when a named picture cannot be found; "" clears it.
