@@ -76,7 +76,41 @@ SpriteFrame* frameNamed(int type, const char* name) {
     return k.frame;
 }
 
-// The piece pool: blocks of one size, taken and given back last in, first out.
+#if !defined(__SANITIZE_ADDRESS__)
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Blocks of one size cut from slabs that are kept for the process, taken and given back last
+// in, first out. Main thread only.
+struct BlockList {
+    std::size_t block, perSlab, align;  // align 0: malloc's own
+    FreeBlock* free = nullptr;
+
+    void* take() noexcept {
+        if (!free) {
+            std::size_t bytes = block * perSlab;
+            auto* slab = static_cast<unsigned char*>(align ? std::aligned_alloc(align, bytes) : std::malloc(bytes));
+            if (!slab) return nullptr;
+            for (std::size_t i = perSlab; i-- > 0;) {
+                auto* b = reinterpret_cast<FreeBlock*>(slab + i * block);
+                b->next = free;
+                free = b;
+            }
+        }
+        FreeBlock* b = free;
+        free = b->next;
+        return b;
+    }
+    void give(void* p) noexcept {
+        auto* f = static_cast<FreeBlock*>(p);
+        f->next = free;
+        free = f;
+    }
+};
+#endif
+
+// The piece pool.
 constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -85,32 +119,9 @@ constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
 void* takeBlock() noexcept { return std::malloc(kBlock); }
 void giveBack(void* block) noexcept { std::free(block); }
 #else
-constexpr std::size_t kBlocksPerSlab = 64;
-struct FreeBlock {
-    FreeBlock* next;
-};
-FreeBlock* g_free = nullptr;
-
-void giveBack(void* block) noexcept {
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = g_free;
-    g_free = freed;
-}
-
-void* takeBlock() noexcept {
-    if (!g_free) {
-        auto* slab = static_cast<unsigned char*>(std::aligned_alloc(64, kBlock * kBlocksPerSlab));
-        if (!slab) return nullptr;
-        for (std::size_t i = kBlocksPerSlab; i-- > 0;) {
-            auto* block = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
-            block->next = g_free;
-            g_free = block;
-        }
-    }
-    FreeBlock* block = g_free;
-    g_free = block->next;
-    return block;
-}
+BlockList g_pieces{kBlock, 64, 64};
+void* takeBlock() noexcept { return g_pieces.take(); }
+void giveBack(void* block) noexcept { g_pieces.give(block); }
 #endif
 
 // A piece's fall: a short wait, a stretch, one straight move per queued point, then a
@@ -245,9 +256,9 @@ private:
 };
 
 #if !defined(__SANITIZE_ADDRESS__)
-// Blocks of move points: one size (a board's height and a few more), last in, first out.
+// Blocks of move points: one size (a board's height and a few more).
 constexpr std::size_t kPointBlock = 24 * sizeof(std::pair<float, float>);
-FreeBlock* g_freePoints = nullptr;
+BlockList g_points{kPointBlock, 64, 0};
 #endif
 
 }  // namespace
@@ -255,18 +266,8 @@ FreeBlock* g_freePoints = nullptr;
 void* MovePointRoom::take(std::size_t bytes) {
 #if !defined(__SANITIZE_ADDRESS__)
     if (bytes <= kPointBlock) {
-        if (!g_freePoints) {
-            constexpr std::size_t kPerSlab = 64;
-            auto* slab = static_cast<unsigned char*>(std::malloc(kPointBlock * kPerSlab));
-            if (!slab) throw std::bad_alloc();
-            for (std::size_t i = kPerSlab; i-- > 0;) {
-                auto* block = reinterpret_cast<FreeBlock*>(slab + i * kPointBlock);
-                block->next = g_freePoints;
-                g_freePoints = block;
-            }
-        }
-        FreeBlock* block = g_freePoints;
-        g_freePoints = block->next;
+        void* block = g_points.take();
+        if (!block) throw std::bad_alloc();
         return block;
     }
 #endif
@@ -278,9 +279,7 @@ void MovePointRoom::give(void* block, std::size_t bytes) noexcept {
     if (!block) return;
 #if !defined(__SANITIZE_ADDRESS__)
     if (bytes <= kPointBlock) {
-        auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = g_freePoints;
-        g_freePoints = freed;
+        g_points.give(block);
         return;
     }
 #endif
