@@ -1,9 +1,9 @@
 // The board rules that run at fixed points of a move: green land, bomb fruits, dragon
 // fruits, stones, the move bonus's neighbour test, the round's score and the input lock.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "TopGame.h"
@@ -124,11 +124,7 @@ void KernelGame::setAroundStoneClear(int row, int col) {
 void KernelGame::AddGameScore(int points) {
     TopGame::m_game_score_sum += points;
     powerbar_score_cnt += points;
-    if (TopGame::lab_score) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", TopGame::m_game_score_sum);
-        TopGame::lab_score->setString(text);
-    }
+    DialogKit::setNumber(TopGame::lab_score, TopGame::m_game_score_sum);
 }
 
 void KernelGame::LockScreen() {

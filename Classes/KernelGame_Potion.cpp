@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
 #include "TopGame.h"
@@ -45,9 +46,7 @@ void KernelGame::useAdd2Moves() {
     runAction(Sequence::create(DelayTime::create(1.5f), CallFunc::create([] {
                                    TopGame::m_moves += 3;
                                    if (TopGame::lab_moves_times) {
-                                       char text[16];
-                                       std::snprintf(text, sizeof text, "%d", TopGame::m_moves);
-                                       TopGame::lab_moves_times->setString(text);
+                                       DialogKit::setNumber(TopGame::lab_moves_times, TopGame::m_moves);
                                        TopGame::lab_moves_times->runAction(
                                            Sequence::create(ScaleTo::create(0.2f, 3.0f), ScaleTo::create(0.2f, 1.0f)));
                                    }

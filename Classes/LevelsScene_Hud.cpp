@@ -43,12 +43,6 @@ Node* hudNode(Node* root, const char* name) {
     return node;
 }
 
-void setNumber(Node* node, const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    DialogKit::setText(node, text);
-}
-
 void bind(Node* node, std::function<void(Ref*)> handler) {
     if (auto* widget = dynamic_cast<ui::Widget*>(node)) {
         widget->addClickEventListener(std::move(handler));
@@ -143,13 +137,13 @@ void LevelsScene::refreshHud() {
     if (m_txt_time) m_txt_time->setVisible(unlimited || refilling);
     if (m_lab_life_num) m_lab_life_num->setVisible(!unlimited);
     if (m_txt_full) m_txt_full->setVisible(!unlimited && !refilling);
-    setNumber(m_lab_life_num, "%d", lives);
+    DialogKit::setNumber(m_lab_life_num, lives);
     int minutes = 0, seconds = 0;
     purchaseAPI::getCurDisplayTime(minutes, seconds);
     char time[32];
     std::snprintf(time, sizeof time, "%d:%d", minutes, seconds);
     DialogKit::setText(m_txt_time, time);
-    setNumber(m_txt_gold, "%d", purchaseAPI::getCoinsCounts("coins"));
+    DialogKit::setNumber(m_txt_gold, purchaseAPI::getCoinsCounts("coins"));
 }
 
 void LevelsScene::menuClickCoronaCallback(Ref* sender) {

@@ -58,13 +58,7 @@ int dayOfWeek() {
     return r >= 1 ? (r - 1) % 7 + 1 : 0;
 }
 
-void setCoins(Node* label) {
-    if (auto* text = dynamic_cast<ui::TextBMFont*>(label)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%d", purchaseAPI::getCoinsCounts("coins"));
-        text->setString(buffer);
-    }
-}
+void setCoins(Node* label) { DialogKit::setNumber(label, purchaseAPI::getCoinsCounts("coins")); }
 
 struct Prize {
     const char* name;

@@ -150,9 +150,7 @@ void TopGame::showBuyStep() {
     if (timeline) timeline->gotoFrameAndPlay(0, 70, true);
     auto* gold = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(m_buy_panel, "txt_gold"));
     if (gold) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", purchaseAPI::getCoinsCounts("coins"));
-        gold->setString(text);
+        DialogKit::setNumber(gold, purchaseAPI::getCoinsCounts("coins"));
     } else {
         log("TopGame: the panel has no text \"txt_gold\"");
     }

@@ -78,17 +78,18 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
     return true;
 }
 
+// A stored boolean read as a number: "true" is 1, "false" 0.
+template <typename T>
+bool parseBoolWord(const std::string& text, T& out) {
+    if (text != "true" && text != "false") return false;
+    out = text == "true" ? 1 : 0;
+    return true;
+}
+
 // A stored integer that does not fit an int (or a stored "1e400", "nan") is bad data: the
 // caller's default is taken rather than a converted value that means nothing.
 bool parseInt(const std::string& text, int& out) {
-    if (text == "true") {
-        out = 1;
-        return true;
-    }
-    if (text == "false") {
-        out = 0;
-        return true;
-    }
+    if (parseBoolWord(text, out)) return true;
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(text.c_str(), &end, 10);
@@ -104,14 +105,7 @@ bool parseInt(const std::string& text, int& out) {
 }
 
 bool parseDouble(const std::string& text, double& out) {
-    if (text == "true") {
-        out = 1;
-        return true;
-    }
-    if (text == "false") {
-        out = 0;
-        return true;
-    }
+    if (parseBoolWord(text, out)) return true;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' && std::isfinite(out);

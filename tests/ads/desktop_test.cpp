@@ -1,13 +1,14 @@
 // The desktop host pointed at a local ad server, started as a player starts it.
 #include "ads/AdFixture.h"
 #include "engine/testing/Harness.h"
+#include "HostRun.h"
 #include "engine/testing/Program.h"
 
 namespace adtest {
 namespace {
 
 engine::testkit::ProgramRun runHost(const std::vector<std::string>& args, const std::string& outputFile) {
-    return engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", args, outputFile);
+    return hostrun::runHost(args, outputFile);
 }
 
 struct DesktopAdsTest : AdTest {

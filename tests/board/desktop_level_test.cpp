@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "engine/testing/Harness.h"
+#include "HostRun.h"
 #include "engine/testing/Program.h"
 
 namespace {
 
-// The host headless in a fresh writable folder, without leak checks; `args` split at spaces.
-engine::testkit::ProgramRun run(const std::string& args) {
-    char folder[] = "/tmp/quill-level-XXXXXX";
-    std::string writable = ::mkdtemp(folder) ? folder : "/tmp";
-    std::vector<std::string> argv{"--writable", writable};
-    std::istringstream words(args);
-    for (std::string word; words >> word;) argv.push_back(word);
-    engine::testkit::ProgramRun r = engine::testkit::runProgram(
-        engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv, writable + "/host.log",
-        {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
-    std::error_code ignored;
-    if (writable != "/tmp") std::filesystem::remove_all(writable, ignored);
-    return r;
-}
+engine::testkit::ProgramRun run(const std::string& args) { return hostrun::runInFreshFolder(args, "quill-level"); }
 
 }  // namespace
 

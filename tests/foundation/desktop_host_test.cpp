@@ -10,11 +10,12 @@
 
 #include "engine/FileUtils.h"
 #include "engine/testing/Harness.h"
+#include "HostRun.h"
 #include "engine/testing/Program.h"
 
 namespace {
 
-std::string hostProgram() { return engine::testkit::Harness::binaryDir() + "desktop/quillonde"; }
+using hostrun::hostProgram;
 
 engine::testkit::ProgramRun run(const std::vector<std::string>& args, const std::string& outputFile) {
     return engine::testkit::runProgram(hostProgram(), args, outputFile);

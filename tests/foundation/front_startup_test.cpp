@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/testing/Harness.h"
+#include "HostRun.h"
 #include "engine/testing/Program.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // Starts the host with `args`; `env` entries "NAME=value" are set, "NAME=" removed.
 engine::testkit::ProgramRun host(const std::vector<std::string>& args, const std::string& log,
                                  const std::vector<std::string>& env = {}) {
-    return engine::testkit::runProgram(engine::testkit::Harness::binaryDir() + "desktop/quillonde", args, log, env);
+    return hostrun::runHost(args, log, env);
 }
 
 struct StartUp : ::testing::Test {

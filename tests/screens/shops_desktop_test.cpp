@@ -11,6 +11,7 @@
 #include "DesktopHost.h"
 #include "engine/HostBridge.h"
 #include "engine/testing/Harness.h"
+#include "HostRun.h"
 #include "engine/testing/Program.h"
 #include "screens/shops_fixture.h"
 
@@ -61,20 +62,7 @@ TEST_F(DesktopStoreTest, TheStoreBuysDeclinesOrCancelsAsToldAndSaysSo) {
     EXPECT_FALSE(DesktopHost::parseStoreAnswer("maybe", ignored));
 }
 
-// The host headless in a fresh writable folder, without leak checks; `args` split at spaces.
-engine::testkit::ProgramRun runHost(const std::string& args) {
-    char folder[] = "/tmp/quill-shops-XXXXXX";
-    std::string writable = ::mkdtemp(folder) ? folder : "/tmp";
-    std::vector<std::string> argv{"--writable", writable};
-    std::istringstream words(args);
-    for (std::string word; words >> word;) argv.push_back(word);
-    engine::testkit::ProgramRun r = engine::testkit::runProgram(
-        engine::testkit::Harness::binaryDir() + "desktop/quillonde", argv, writable + "/host.log",
-        {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
-    std::error_code ignored;
-    if (writable != "/tmp") std::filesystem::remove_all(writable, ignored);
-    return r;
-}
+engine::testkit::ProgramRun runHost(const std::string& args) { return hostrun::runInFreshFolder(args, "quill-shops"); }
 
 TEST(DesktopScreens, EachShopOpensHeadlessAndBadValuesAreRefused) {
     for (const char* screen : {"coins", "lives", "settings"}) {

@@ -71,7 +71,7 @@ bool glyphSet(const std::string& name, std::vector<uint32_t>& out) {
 }
 
 std::vector<FontRecipe> parseFontList(std::istream& in, const std::string& file) {
-    std::vector<FontRecipe> specs;
+    std::vector<FontRecipe> recipes;
     std::set<std::string> names;
     std::string text;
     int lineNo = 0;
@@ -140,11 +140,11 @@ std::vector<FontRecipe> parseFontList(std::istream& in, const std::string& file)
             if (!parseInt(kv["stroke"], recipe.stroke) || recipe.stroke > 16)
                 fail(file, lineNo, "stroke must be 0 to 16 pixels, got '" + kv["stroke"] + "'");
         }
-        specs.push_back(std::move(recipe));
+        recipes.push_back(std::move(recipe));
     }
     if (in.bad()) throw ListError(file + ": read error");
-    if (specs.empty()) throw ListError(file + ": no fonts listed");
-    return specs;
+    if (recipes.empty()) throw ListError(file + ": no fonts listed");
+    return recipes;
 }
 
 }  // namespace fontgen
