@@ -132,7 +132,8 @@ bool LevelsScene::init() {
     m_visible_size = Director::getInstance()->getVisibleSize();
     m_visible_origin = Director::getInstance()->getVisibleOrigin();
 
-    // The sky: three pictures stacked from the bottom.
+    // The sky: three pictures stacked from the bottom, opaque, so held at 16 bits a pixel.
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB565);
     m_map_bg = Sprite::create();
     m_map_bg->setContentSize(Size(800, 3840));
     m_map_bg->setAnchorPoint(Vec2::ZERO);
@@ -145,6 +146,7 @@ bool LevelsScene::init() {
         sky->setPosition(Vec2(0, k * sky->getContentSize().height));
         m_map_bg->addChild(sky);
     }
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
 
     m_map_node = Sprite::create();
     m_map_node->setContentSize(Size(m_visible_size.width, 5000));

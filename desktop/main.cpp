@@ -22,6 +22,7 @@
 #include "engine/GLView.h"
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 
@@ -245,6 +246,8 @@ int main(int argc, char** argv) {
     }
     int rc;
     if (options.headless) {
+        // Nothing looks at the frames: the pictures need their sizes only, never their pixels.
+        director->setRenderer(std::make_shared<engine::NullRenderer>(false));
         app->applicationDidFinishLaunching();
         if (options.level && !openLevelStart(options.level)) return 1;
         if (!options.screen.empty()) openScreenDirectly(options.screen, options.level != 0);

@@ -3,12 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -28,6 +27,7 @@ struct Slot {
     SDL_Texture* texture = nullptr;
     bool targetAccess = false;
     int width = 0, height = 0;
+    bool rgb565 = false;
     bool uploaded = false;
     unsigned int version = 0;
     bool failed = false;  // creation failed for these pixels; logged once
@@ -133,7 +133,7 @@ bool turnedQuarterOnAxes(const SDL_Vertex* v) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* surface)
-    : _state(std::make_shared<State>()), _presents(presents), _surface(surface) {
+    : _state(std::make_shared<State>()), _presents(presents), _dropsUploadedPixels(presents), _surface(surface) {
     _state->renderer = renderer;
     _state->id = g_nextRendererId++;
     if (renderer) {
@@ -168,7 +168,7 @@ size_t SdlRenderer::getTextureCount() const {
 SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool forTarget) {
     SDL_Renderer* r = _state->renderer;
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    if (!r || w <= 0 || h <= 0 || texture->getPixels().size() < static_cast<size_t>(w) * h * 4) return nullptr;
+    if (!r || w <= 0 || h <= 0) return nullptr;
 
     Slot* slot = static_cast<Slot*>(texture->getBackendHandle());
     if (!slot || slot->ownerId != _state->id) {
@@ -183,14 +183,17 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool forTarget) {
     }
 
     unsigned int version = texture->getPixelsVersion();
-    if (!slot->texture || slot->width != w || slot->height != h || (forTarget && !slot->targetAccess)) {
+    const bool rgb565 = texture->getPixelFormat() == Texture2D::PixelFormat::RGB565 && !forTarget;
+    if (!slot->texture || slot->width != w || slot->height != h || slot->rgb565 != rgb565 ||
+        (forTarget && !slot->targetAccess)) {
         if (slot->failed && slot->failedVersion == version) return nullptr;
         if (slot->texture) SDL_DestroyTexture(slot->texture);
         bool target = forTarget || slot->targetAccess;
-        slot->texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32,
+        slot->texture = SDL_CreateTexture(r, rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGBA32,
                                           target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
         slot->width = w;
         slot->height = h;
+        slot->rgb565 = rgb565;
         slot->uploaded = false;
         if (!slot->texture) {
             if (!slot->failed) {
@@ -207,12 +210,30 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool forTarget) {
         SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeLinear);
     }
     if (!forTarget && (!slot->uploaded || slot->version != version)) {
-        SDL_UpdateTexture(slot->texture, nullptr, texture->getPixels().data(), w * 4);
+        // Only now are the pixels needed: a picture whose copy here is whole is not decoded again.
+        const Texture2D& source = *texture;
+        const std::vector<uint8_t>& pixels = source.getPixels();
+        if (pixels.size() < source.getPixelsSize()) return nullptr;
+        SDL_UpdateTexture(slot->texture, nullptr, pixels.data(), w * source.getBytesPerPixel());
         slot->uploaded = true;
         slot->version = version;
         ++_uploads;
+        // A window's texture is the one copy it needs; the file gives the pixels again.
+        if (_dropsUploadedPixels && !slot->targetAccess) texture->dropPixels();
     }
     return slot->texture;
+}
+
+void SdlRenderer::texturesLost(bool device) {
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    for (Slot* slot : _state->slots) {
+        if (device) {
+            if (slot->texture) SDL_DestroyTexture(slot->texture);
+            slot->texture = nullptr;
+        }
+        // a target's picture lives on in its Texture2D's pixels
+        if (device || slot->targetAccess) slot->uploaded = false;
+    }
 }
 
 SdlRenderer::Mapping SdlRenderer::screenMapping(const Size& designSize) const {
@@ -399,7 +420,11 @@ void SdlRenderer::pushRenderTarget(Texture2D* target, bool clear, const Color4F&
     entry.texture = target;
     entry.previous = _mapping;
     entry.previousClips.swap(_clips);
-    SDL_Texture* tex = (r && target) ? textureFor(target, true) : nullptr;
+    // render targets hold RGBA8888, as the core reads them back
+    bool drawable = target && target->getPixelFormat() == Texture2D::PixelFormat::RGBA8888;
+    if (target && !drawable)
+        log("SdlRenderer: a render target must be RGBA8888; '%s' is not", target->getPath().c_str());
+    SDL_Texture* tex = (r && drawable) ? textureFor(target, true) : nullptr;
     entry.sdlTexture = tex;
     _targets.push_back(std::move(entry));
     if (!tex) return;

@@ -125,6 +125,10 @@ bool SdlWindowBackend::handle(const SDL_Event& event) {
         _closed = true;
         return false;
     }
+    // The device lost its textures: they come back from the pictures on their next draw.
+    if (_renderer && (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET)) {
+        _renderer->texturesLost(event.type == SDL_RENDER_DEVICE_RESET);
+    }
     // With the frame loop stopped (in the background) nothing else repaints.
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
         !Director::getInstance()->isAnimating()) {

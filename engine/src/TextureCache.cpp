@@ -28,9 +28,9 @@ bool loadPicture(const std::string& full, bool sizeOnly, Image& image, std::stri
     return image.load(full, error);
 }
 
-Texture2D* makeTexture(const std::string& full, Image&& image) {
-    Texture2D* texture = image.rgba.empty() ? Texture2D::createDeferred(full, image.width, image.height)
-                                            : Texture2D::create(std::move(image));
+Texture2D* makeTexture(const std::string& full, Image&& image, Texture2D::PixelFormat format) {
+    Texture2D* texture = image.rgba.empty() ? Texture2D::createDeferred(full, image.width, image.height, format)
+                                            : Texture2D::create(std::move(image), format);
     if (texture) texture->setPath(full);
     return texture;
 }
@@ -60,15 +60,20 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TextureCache: cannot load image '%s': file not found", path.c_str());
         return nullptr;
     }
+    Texture2D::PixelFormat format = Texture2D::getDefaultAlphaPixelFormat();
     auto it = _textures.find(full);
-    if (it != _textures.end()) return it->second.get();
+    if (it != _textures.end()) {
+        // a picture preloaded in one format and asked for in another is held in the new one
+        it->second->setPixelFormat(format);
+        return it->second.get();
+    }
     Image image;
     std::string error;
     if (!loadPicture(full, !pixelsWanted(), image, error)) {
         log("TextureCache: cannot load image '%s': %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    Texture2D* texture = makeTexture(full, std::move(image));
+    Texture2D* texture = makeTexture(full, std::move(image), format);
     if (!texture) return nullptr;
     _textures[full] = texture;
     return texture;
@@ -90,8 +95,10 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
         });
         return;
     }
+    Texture2D::PixelFormat format = Texture2D::getDefaultAlphaPixelFormat();
     auto it = _textures.find(full);
     if (it != _textures.end()) {
+        it->second->setPixelFormat(format);
         RefPtr<Texture2D> cached = it->second;
         scheduler->performFunctionInMainThread([this, cached, callback, generation] {
             if (generation != _generation) return;
@@ -101,7 +108,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     }
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _queue.push_back(Request{full, path, std::move(callback), generation, !pixelsWanted()});
+        _queue.push_back(Request{full, path, std::move(callback), generation, !pixelsWanted(), format});
         if (!_loader.joinable()) _loader = std::thread(&TextureCache::loaderMain, this);
     }
     _wake.notify_one();
@@ -139,8 +146,9 @@ void TextureCache::deliver(Request& request, Image* image, const std::string& er
     auto it = _textures.find(request.fullPath);
     if (it != _textures.end()) {
         texture = it->second.get();  // loaded meanwhile by another request
+        texture->setPixelFormat(request.format);
     } else if (image) {
-        texture = makeTexture(request.fullPath, std::move(*image));
+        texture = makeTexture(request.fullPath, std::move(*image), request.format);
         if (texture) _textures[request.fullPath] = texture;
     } else {
         log("TextureCache: cannot load image '%s': %s", request.name.c_str(), error.c_str());
@@ -181,5 +189,13 @@ void TextureCache::removeTexture(Texture2D* texture) {
 void TextureCache::removeTextureForKey(const std::string& key) { _textures.erase(keyFor(key)); }
 
 void TextureCache::removeAll() { _textures.clear(); }
+
+size_t TextureCache::getHeldPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : _textures) {
+        if (entry.second->hasPixels()) bytes += entry.second->getPixelsSize();
+    }
+    return bytes;
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,87 @@ TEST_F(TexturesTest, APictureBrokenInsideFailsWhenItsPixelsAreNeeded) {
     EXPECT_EQ(cache->addImage("inside.png"), nullptr);
     EXPECT_TRUE(h.logged("'inside.png'"));
     Director::getInstance()->setRenderer(nullptr);
+}
+
+// 5-6-5 words back to 8-bit channels.
+Color4B fromRgb565(const std::vector<uint8_t>& px, size_t index) {
+    uint16_t w;
+    std::memcpy(&w, &px[index * 2], 2);  // native words
+    return Color4B(static_cast<uint8_t>((w >> 11) * 255 / 31), static_cast<uint8_t>(((w >> 5) & 63) * 255 / 63),
+                   static_cast<uint8_t>((w & 31) * 255 / 31), 255);
+}
+
+// Pictures asked for while the default format is 16-bit are held in 5-6-5 (two bytes a
+// pixel, each channel within its format's step), decoded at once or when first asked;
+// back at automatic, new pictures are RGBA again and the 16-bit ones stay as they are.
+TEST_F(TexturesTest, TheDefaultPixelFormatHoldsPicturesAskedForMeanwhileIn16Bits) {
+    writePng(root + "altas/p.png", 40, 30);
+    writePng(root + "altas/q.png", 4, 4);
+    for (bool headless : {false, true}) {
+        cache->removeAll();
+        Director::getInstance()->setRenderer(headless ? std::make_shared<NullRenderer>() : nullptr);
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB565);
+        Texture2D* p = cache->addImage("p.png");
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->hasPixels(), !headless);
+        EXPECT_EQ(p->getPixelFormat(), Texture2D::PixelFormat::RGB565);
+        EXPECT_EQ(p->getContentSize(), Size(40, 30));
+        const std::vector<uint8_t>& px = static_cast<const Texture2D*>(p)->getPixels();
+        ASSERT_EQ(px.size(), 40u * 30 * 2) << headless;
+        Color4B c = fromRgb565(px, 29 * 40 + 39);  // pixel (39, 29) is (39, 29, 7)
+        EXPECT_NEAR(c.r, 39, 4) << headless;
+        EXPECT_NEAR(c.g, 29, 2) << headless;
+        EXPECT_NEAR(c.b, 7, 4) << headless;
+
+        Texture2D* q = cache->addImage("q.png");
+        EXPECT_EQ(q->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+        EXPECT_EQ(static_cast<const Texture2D*>(q)->getPixels().size(), 4u * 4 * 4);
+        EXPECT_EQ(cache->addImage("p.png")->getPixelFormat(), Texture2D::PixelFormat::RGB565) << "kept as it is";
+
+        // a picture cached as RGBA and asked for in 16 bits is held in 16 bits, for the backends to upload again
+        unsigned int version = q->getPixelsVersion();
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB565);
+        EXPECT_EQ(cache->addImage("q.png"), q);
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
+        EXPECT_EQ(q->getPixelFormat(), Texture2D::PixelFormat::RGB565);
+        EXPECT_NE(q->getPixelsVersion(), version);
+        EXPECT_EQ(static_cast<const Texture2D*>(q)->getPixels().size(), 4u * 4 * 2);
+    }
+    Director::getInstance()->setRenderer(nullptr);
+}
+
+// An asynchronous load takes the format of the moment it was asked for.
+TEST_F(TexturesTest, AsyncLoadsTakeTheFormatOfTheirRequest) {
+    writePng(root + "altas/a.png", 8, 8);
+    Texture2D* got = nullptr;
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB565);
+    cache->addImageAsync("a.png", [&](Texture2D* t) { got = t; });
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
+    h.step(1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->getPixelFormat(), Texture2D::PixelFormat::RGB565);
+    EXPECT_EQ(static_cast<const Texture2D*>(got)->getPixels().size(), 8u * 8 * 2);
+}
+
+// A picture from a file may let its pixels go and decode them again; one written to, or
+// made in memory, keeps them.
+TEST_F(TexturesTest, OnlyPicturesThatTheirFileGivesAgainDropTheirPixels) {
+    writePng(root + "altas/p.png", 5, 3);
+    Texture2D* p = cache->addImage("p.png");
+    ASSERT_TRUE(p->hasPixels());
+    std::vector<uint8_t> before = static_cast<const Texture2D*>(p)->getPixels();
+    EXPECT_TRUE(p->dropPixels());
+    EXPECT_FALSE(p->hasPixels());
+    EXPECT_EQ(cache->getHeldPixelBytes(), 0u);
+    EXPECT_EQ(p->getContentSize(), Size(5, 3));
+    EXPECT_EQ(static_cast<const Texture2D*>(p)->getPixels(), before);
+    p->getPixels()[0] = 99;  // written: the texture's own now
+    EXPECT_FALSE(p->dropPixels());
+    EXPECT_EQ(static_cast<const Texture2D*>(p)->getPixels()[0], 99);
+    RefPtr<Texture2D> blank(Texture2D::create(4, 4));
+    EXPECT_FALSE(blank->dropPixels());
+    EXPECT_TRUE(blank->hasPixels());
 }
 
 TEST_F(TexturesTest, AsyncLoadsCompleteOnTheMainThreadOncePerRequest) {

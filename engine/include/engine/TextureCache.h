@@ -14,9 +14,11 @@ namespace engine {
 
 // Textures by full path. Under a renderer that draws nothing (the null renderer of
 // headless runs) a picture's header is read for its size and its pixels are decoded
-// only if someone asks (Texture2D::getPixels). Asynchronous loads decode on a loader thread; every
-// request completes exactly once, on the main thread, inside a later
-// Director::mainLoop (with nullptr when the file could not be loaded).
+// only if someone asks (Texture2D::getPixels). A picture takes the default pixel
+// format of the moment it is asked for (Texture2D::setDefaultAlphaPixelFormat); asked
+// for again in another format than AUTO, the cached picture is held in that one. Asynchronous loads decode on a loader
+// thread; every request completes exactly once, on the main thread, inside a later Director::mainLoop (with nullptr
+// when the file could not be loaded).
 class TextureCache {
 public:
     TextureCache();
@@ -31,6 +33,9 @@ public:
     void removeAll();
     void removeAllTextures() { removeAll(); }
     size_t getTextureCount() const { return _textures.size(); }
+    // Bytes of decoded pixels the cached textures hold now (what a backend copied and
+    // let go, or what was never decoded, counts nothing).
+    size_t getHeldPixelBytes() const;
 
     // Blocks until the loader thread has handed back every request issued so far
     // (their completions then wait in the director's task queue).
@@ -44,7 +49,8 @@ private:
         std::string name;
         std::function<void(Texture2D*)> callback;
         unsigned int generation;
-        bool sizeOnly;  // headless: the picture's size is all that is needed
+        bool sizeOnly;                  // headless: the picture's size is all that is needed
+        Texture2D::PixelFormat format;  // the default when it was asked for
     };
     std::string keyFor(const std::string& path) const;
     void loaderMain();

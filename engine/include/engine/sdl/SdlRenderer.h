@@ -17,9 +17,11 @@ namespace sdl {
 
 // Draws the scene graph with SDL_Renderer (SDL_RenderGeometry for transformed,
 // tinted quads), into a window or into a surface. Textures are uploaded from the
-// core's RGBA pixels on first use, kept in the Texture2D's backend slot, uploaded
-// again only when the pixels change, and freed with the Texture2D (or with this
-// renderer, whichever goes first).
+// core's pixels (RGBA8888 or RGB565) on first use, kept in the Texture2D's backend
+// slot, uploaded again only when the pixels change, and freed with the Texture2D (or
+// with this renderer, whichever goes first). A window's renderer keeps the one copy
+// of a picture from a file: once uploaded, the Texture2D lets its pixels go and decodes
+// them again only if they are needed (texturesLost, a read, another renderer).
 //
 // Design points map to the output by the director's view (viewport and scale);
 // without a view the design size passed to beginFrame fills the output.
@@ -43,6 +45,13 @@ public:
     void popClip() override;
 
     SDL_Renderer* getSdlRenderer() const;
+    // Whether pictures from files drop their pixels once uploaded (a window's renderer;
+    // one drawing into a surface keeps them, for the tests that read them).
+    bool dropsUploadedPixels() const { return _dropsUploadedPixels; }
+    // The device lost its textures (SDL_RENDER_DEVICE_RESET, device = true) or the
+    // contents of its render targets (SDL_RENDER_TARGETS_RESET): each is made and
+    // uploaded again on its next draw, decoded again from its file where it must be.
+    void texturesLost(bool device);
     // What the output shows now (RGBA8, top row first).
     bool readPixels(Image& image) const;
 
@@ -76,6 +85,7 @@ private:
 
     std::shared_ptr<State> _state;
     bool _presents;
+    bool _dropsUploadedPixels;
     bool _software = false;
     SDL_Surface* _surface;
     Size _designSize;
