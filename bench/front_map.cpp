@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,10 @@
 #include "engine/testing/Harness.h"
 #include "purchase/EconomyState.h"
 #ifdef QUILL_BENCH_OFFSCREEN
+#include <SDL.h>
+
 #include "engine/sdl/Offscreen.h"
+#include "engine/sdl/SdlRenderer.h"
 #endif
 
 using namespace engine;
@@ -133,6 +137,61 @@ static void BM_MapBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapBuild)->Unit(benchmark::kMicrosecond);
+
+#ifdef QUILL_BENCH_OFFSCREEN
+// The map's first frames as a window shows them: the pictures decoded as the loading screen
+// leaves them, the map built, then its first ten frames drawn by a window's renderer (one
+// that presents; here into a surface, with SDL's software renderer) or by the offscreen
+// one. Each run starts from freshly decoded pictures and a new renderer, so every picture
+// the map shows is uploaded in these frames. Counters: the first frame alone (ms) and the
+// peak resident memory (MiB).
+static void mapFirstFrames(benchmark::State& state, bool window) {
+    testkit::Harness h(options());
+    purchase::resetEconomyState();
+    Director* d = Director::getInstance();
+    d->getOpenGLView()->setFrameSize(800, 1280);
+    double first = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->reset();
+        d->setOpenGLView(GLView::createWithRect("bench", Rect(0, 0, 800, 1280)));
+        d->getOpenGLView()->setFrameSize(800, 1280);
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        d->getTextureCache()->removeAll();
+        std::unique_ptr<sdl::OffscreenRenderer> offscreen;
+        std::shared_ptr<sdl::SdlRenderer> renderer;
+        if (window) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+            renderer = std::make_shared<sdl::SdlRenderer>(SDL_CreateSoftwareRenderer(surface), true, surface);
+            d->setRenderer(renderer);
+        } else {
+            offscreen = std::make_unique<sdl::OffscreenRenderer>(800, 1280);
+            offscreen->attach();
+        }
+        loadSheets();
+        for (int i = 0; i < LoadingScene::kPreloadCount; ++i)
+            d->getTextureCache()->addImage(LoadingScene::kPreloads[i]);
+        state.ResumeTiming();
+
+        d->runWithScene(LevelsScene::createScene());
+        auto t0 = std::chrono::steady_clock::now();
+        d->mainLoop(1.0f / 60);
+        first = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (int i = 1; i < 10; ++i) d->mainLoop(1.0f / 60);
+
+        state.PauseTiming();
+        if (offscreen) offscreen->detach();
+        d->setRenderer(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["first_frame_ms"] = first * 1000;
+    state.counters["peak_MiB"] = peakResidentMiB();
+}
+static void BM_MapFirstFramesWindow(benchmark::State& state) { mapFirstFrames(state, true); }
+static void BM_MapFirstFramesOffscreen(benchmark::State& state) { mapFirstFrames(state, false); }
+BENCHMARK(BM_MapFirstFramesWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MapFirstFramesOffscreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
 
 // One frame while the islands travel back and forth between the ends (headless:
 // actions, the carousel's placement, scaling and fades; and drawn offscreen).

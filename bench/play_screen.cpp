@@ -1,6 +1,7 @@
 // The play screen: setting it up (scene files, board, first frame) for a small and a
 // 9 x 9 level, and the CPU of one frame of a running round with every animation of the
 // screen (mascot, battle pet, clouds, booster bar refresh), headless and drawn offscreen.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
 #include "engine/sdl/Offscreen.h"
+#include "engine/sdl/SdlRenderer.h"
 
 using namespace engine;
 
@@ -70,13 +72,21 @@ static void BM_PlayScreenSetUp(benchmark::State& state) {
 BENCHMARK(BM_PlayScreenSetUp)->Arg(1)->Arg(97)->Unit(benchmark::kMillisecond);
 
 // A battle level after its overview: the pet, the mascot and the clouds all move.
-static void roundFrames(benchmark::State& state, bool offscreen) {
+// Drawn: offscreen, or by a window's renderer (one that presents; here into a surface).
+enum class Drawn { no, offscreen, window };
+
+static void roundFrames(benchmark::State& state, Drawn drawn) {
     auto h = openGame();
     Director* d = Director::getInstance();
     std::unique_ptr<sdl::OffscreenRenderer> picture;
-    if (offscreen) {
+    if (drawn == Drawn::offscreen) {
         picture = std::make_unique<sdl::OffscreenRenderer>();
         picture->attach();
+    } else if (drawn == Drawn::window) {
+        Size frame = d->getOpenGLView()->getFrameSize();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+            0, static_cast<int>(frame.width), static_cast<int>(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
+        d->setRenderer(std::make_shared<sdl::SdlRenderer>(SDL_CreateSoftwareRenderer(surface), true, surface));
     } else {
         d->setRenderer(std::make_shared<NullRenderer>());
     }
@@ -86,10 +96,13 @@ static void roundFrames(benchmark::State& state, bool offscreen) {
     if (GameScene* screen = GameScene::getGameScene()) screen->showGirlAnimation(GIRL_HAPPY);
     for (auto _ : state) d->mainLoop(1.0f / 60);
     state.SetItemsProcessed(state.iterations());
+    if (drawn == Drawn::window) d->setRenderer(nullptr);
     resetRoundState();
 }
 
-static void BM_PlayRoundFrameHeadless(benchmark::State& state) { roundFrames(state, false); }
-static void BM_PlayRoundFrameOffscreen(benchmark::State& state) { roundFrames(state, true); }
+static void BM_PlayRoundFrameHeadless(benchmark::State& state) { roundFrames(state, Drawn::no); }
+static void BM_PlayRoundFrameOffscreen(benchmark::State& state) { roundFrames(state, Drawn::offscreen); }
+static void BM_PlayRoundFrameWindow(benchmark::State& state) { roundFrames(state, Drawn::window); }
 BENCHMARK(BM_PlayRoundFrameHeadless)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayRoundFrameOffscreen)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayRoundFrameWindow)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
