@@ -1,6 +1,9 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -219,7 +222,9 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool forTarget) {
         slot->version = version;
         ++_uploads;
         // A window's texture is the one copy it needs; the file gives the pixels again.
-        if (_dropsUploadedPixels && !slot->targetAccess) texture->dropPixels();
+        if (_dropsUploadedPixels && !slot->targetAccess && texture->hasPixels() && texture->dropPixels()) {
+            _droppedPixels = true;
+        }
     }
     return slot->texture;
 }
@@ -409,6 +414,14 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(r);
     } else {
         SDL_RenderFlush(r);
+    }
+    if (_droppedPixels) {
+        _droppedPixels = false;
+#ifdef __GLIBC__
+        // Within the frame the dropped pictures' memory took the uploads' copies; what is
+        // left free goes back to the system now, rather than staying resident in the heap.
+        malloc_trim(0);
+#endif
     }
 }
 

@@ -1,9 +1,6 @@
 #include "engine/Image.h"
 
 #include <png.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <jpeglib.h>
@@ -14,16 +11,6 @@
 
 namespace engine {
 namespace {
-
-#ifdef __GLIBC__
-// Pictures are large and come and go (decoded, uploaded to a window, dropped). Left to
-// itself the allocator raises its threshold for mapping blocks of their own after the
-// first large free, and later pictures freed stay resident in the heap; pinned, every
-// block of 128 KiB or more is mapped alone and given back to the system when freed.
-const struct ReturnLargeBlocks {
-    ReturnLargeBlocks() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
-} g_returnLargeBlocks;
-#endif
 
 // The game's largest picture is far below this; a header asking for more is refused
 // before anything is allocated.

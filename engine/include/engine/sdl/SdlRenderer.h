@@ -86,6 +86,7 @@ private:
     std::shared_ptr<State> _state;
     bool _presents;
     bool _dropsUploadedPixels;
+    bool _droppedPixels = false;  // this frame
     bool _software = false;
     SDL_Surface* _surface;
     Size _designSize;
