@@ -15,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/sdl/DesktopApp.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/Harness.h"
@@ -141,6 +142,31 @@ TEST_F(PictureCopies, AWindowKeepsTheOnlyCopyAndThePixelsComeBackWhenNeeded) {
     EXPECT_EQ(renderer->getUploadCount(), 2u);
     EXPECT_FALSE(texture->hasPixels());
     EXPECT_TRUE(within(shown(*renderer), original, 6, 6, 6));
+}
+
+// The window hears of a lost device from SDL: its pictures are uploaded again, decoded
+// from their files for it, and dropped again.
+TEST_F(PictureCopies, AWindowUploadsItsPicturesAgainAfterSdlResetsItsDevice) {
+    sdltest::useDummyDrivers();
+    engine::sdl::SdlWindowBackend window;
+    ASSERT_TRUE(window.open());
+    std::shared_ptr<SdlRenderer> renderer = window.getRenderer();
+    engine::Sprite* sprite = show("sky.png");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    unsigned long uploads = renderer->getUploadCount();
+    EXPECT_GE(uploads, 1u);
+    EXPECT_FALSE(sprite->getTexture()->hasPixels());
+    for (Uint32 type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SDL_Event event{};
+        event.type = type;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(renderer->getUploadCount(), uploads + 1);
+    EXPECT_FALSE(sprite->getTexture()->hasPixels());
+    EXPECT_EQ(cache->getHeldPixelBytes(), 0u);
+    window.close();
 }
 
 TEST_F(PictureCopies, PicturesThatNoFileGivesAgainKeepTheirPixelsInAWindow) {
