@@ -67,19 +67,6 @@ T* needAs(Node* root, const char* name) {
 
 }  // namespace
 
-std::string targetIconFrame(int type) {
-    char frame[32] = {};
-    Box::GetBoxSpName(type, frame);
-    if (frame[0]) return frame;
-    // cell layers collected as targets have no piece frame of their own
-    switch (type) {
-        case BOX_TYPE_CAT: return "target_cat.png";
-        case BOX_TYPE_WORM: return "target_worm.png";
-        case BOX_TYPE_ICE: return "target_ice.png";
-        default: return "";
-    }
-}
-
 const char* GameScene::levelBackground(int level) { return DialogKit::levelBackgroundName(level); }
 
 const char* GameScene::skyPicture(int hour) {

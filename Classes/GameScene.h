@@ -36,10 +36,6 @@ enum BATTLE_ANIM_TYPE {
     BATTLE_DAZY = 3,
 };
 
-// The sprite frame that shows a target of this piece type: the piece's own frame, or the
-// icon of a cell layer (cat, worm, ice) that has no piece frame; "" when there is none.
-std::string targetIconFrame(int type);
-
 // The play screen: hosts the board and the round controller under the heads-up display,
 // turns touches into swaps and booster drops, runs the booster bar and shows the round's
 // presentation (target overview, badges, stars, mascot, battle pet, clouds).

@@ -82,7 +82,7 @@ void GameScene::showTargetTips() {
     int total = 0;
     for (int i = 0; group && TopGame::m_targets && i < n; ++i) {
         total += TopGame::m_targets[i].count;
-        std::string frame = targetIconFrame(TopGame::m_targets[i].type);
+        std::string frame = DialogKit::targetIconFrame(TopGame::m_targets[i].type);
         log("Target icon name:%s", frame.c_str());
         std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
         Sprite* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(group, name));

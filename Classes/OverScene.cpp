@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Box.h"
 #include "DialogKit.h"
 #include "GameScene.h"
 #include "GetLifeScene.h"
@@ -220,14 +219,7 @@ void OverScene::initFailure(Node* panel, int) {
             DialogKit::setText(label, text);
             collected += got;
             required += need;
-            char frame[32] = {};
-            Box::GetBoxSpName(TopGame::m_targets[i].type, frame);
-            if (frame[0]) {
-                if (auto* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(frame);
-            } else {
-                log("OverScene: target %d of level %d has piece type %d, which has no icon", k, TopGame::m_level,
-                    TopGame::m_targets[i].type);
-            }
+            DialogKit::showTargetIcon(icon, TopGame::m_targets[i].type, kDialog);
             show(tick, got >= need);
             show(cross, got < need);
         } else {

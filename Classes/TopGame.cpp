@@ -57,9 +57,7 @@ void showNode(Node* node, bool visible) {
 }
 
 void showTypeIcon(Sprite* icon, int type) {
-    std::string frame = targetIconFrame(type);
-    if (icon && !frame.empty()) icon->setSpriteFrame(frame);
-    else if (icon) log("TopGame: target type %d has no icon", type);
+    if (icon) DialogKit::showTargetIcon(icon, type, "TopGame");
 }
 
 const Vec2 kIconLayout[4][4] = {

@@ -1,5 +1,6 @@
 // The result dialog: stars and their sounds, the score count-up, the failure panel's
 // targets, battle sums, the best value, replay given a life, and the advert every third time.
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "OverScene.h"
@@ -7,6 +8,8 @@
 #include "TopGame.h"
 #include "Utils.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 #include "purchase/purchaseAPI.h"
 #include "screens/dialogs_fixture.h"
@@ -123,10 +126,17 @@ TEST_F(OverTest, ALostRoundSpendsALifeAndListsItsTargetsWithTicksAndCrosses) {
                       std::to_string(c.collected[k - 1]) + "/" + std::to_string(c.targets[k - 1].count));
             EXPECT_EQ(panelShows("target_tick_" + id), done) << k;
             EXPECT_EQ(panelShows("target_cross_" + id), !done) << k;
+            // every target shows its own picture, the ice (29) too
+            auto* icon = dynamic_cast<Sprite*>(panel("target_icon_" + id));
+            ASSERT_NE(icon, nullptr);
+            SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(
+                DialogKit::targetIconFrame(c.targets[k - 1].type));
+            ASSERT_NE(frame, nullptr) << k;
+            EXPECT_TRUE(icon->isFrameDisplayed(frame)) << k;
         }
     }
     EXPECT_EQ(calls("gameLevelEnd").at(0).args, (std::vector<HostValue>{5, 0}));
-    EXPECT_TRUE(harness->logged("target 4 of level 5 has piece type 29, which has no icon"));
+    EXPECT_FALSE(harness->logged("has no icon"));
 }
 
 TEST_F(OverTest, ALostBattleShowsTheSumsInsteadOfEachTarget) {
