@@ -12,6 +12,8 @@
 #include "engine/Director.h"
 #include "engine/HostBridge.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 #include "purchase/EconomyState.h"
@@ -181,6 +183,10 @@ TEST_F(EndRoundTest, OfferBoughtGrantsFiveMovesOnce) {
     auto* gold = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_gold"));
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->getString(), "200");
+    // the play-on button says what the tap below takes
+    auto* price = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_price"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "90");
     advance(0.5f);  // slid in
     Node* panel = top->m_buy_panel;
     tapWidget(panel, "bt_playon");
@@ -222,8 +228,13 @@ TEST_F(EndRoundTest, OfferDeclinedShowsTheFailureTitle) {
     advance(0.2f);
     EXPECT_EQ(top->m_buy_panel, nullptr);
     EXPECT_EQ(harness->audio().effectsPlayed().back(), "popup.mp3");
+    // the mascot cries on the title: her own frames, 0.1 s each, over the timeline's rocking
+    auto* girl = dynamic_cast<Sprite*>(Utils::seekNodeByName(top, "cry_girl"));
+    ASSERT_NE(girl, nullptr);
+    advance(0.25f);
+    EXPECT_TRUE(girl->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("girl_cry_03.png")));
     // the panel's 0.2 s, then the title's 0.2 s in, 1.5 s still and 0.15 s out
-    int frames = 12;
+    int frames = 12 + 15;
     while (KernelGame::status == GAME_STATUS_WAIT && frames < 400) {
         step();
         ++frames;
