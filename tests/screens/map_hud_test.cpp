@@ -5,6 +5,7 @@
 #include "KernelGame.h"
 #include "MainScene.h"
 #include "UserInfo.h"
+#include "VisibleRect.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/ui/TextBMFont.h"
@@ -93,6 +94,7 @@ TEST_F(MapTest, TheBreathingButtonsAllBreatheAtTheCommonScale) {
     GLView* view = Director::getInstance()->getOpenGLView();
     view->setFrameSize(360, 640);
     view->setDesignResolutionSize(800, 1280, ResolutionPolicy::FIXED_HEIGHT);
+    VisibleRect::s_visibleRect = Rect();  // the common scale is read from the view once
     openMap();
     const char* const buttons[] = {"btn_corona", "btn_facebook", "btn_report", "btn_setting"};
     harness->advance(1.0f);
@@ -103,6 +105,7 @@ TEST_F(MapTest, TheBreathingButtonsAllBreatheAtTheCommonScale) {
     }
     harness->advance(1.0f);
     for (const char* name : buttons) EXPECT_NEAR(find(name)->getScale(), 0.9f, 0.004f) << name << " rests at s";
+    VisibleRect::s_visibleRect = Rect();
 }
 
 TEST_F(MapTest, MusicAndSoundSwitchTheirStoredSettingAndTheirLabels) {
