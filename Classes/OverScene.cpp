@@ -183,6 +183,8 @@ void OverScene::initFailure(Node* panel, int) {
             timeline->play("girl_cry", true);
         }
     }
+    // the timeline rocks the mascot; her tears are frames of their own
+    if (Node* girl = Utils::seekNodeByName(panel, "cry_girl")) girl->runAction(MyAnimation::girlCry());
     DialogKit::onClick(
         panel, "btn_replay", [this](Ref* sender) { menuReplayCallback(sender); }, kDialog);
 

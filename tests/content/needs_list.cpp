@@ -581,6 +581,7 @@ const std::vector<SceneNeeds>& scenes() {
          {}},
         {"OverScene.csb",
          {{"failed_group", {}},
+          {"cry_girl", {}},
           {"success_group", {}},
           {"lab_level", {}},
           {"btn_close", {}},

@@ -153,6 +153,21 @@ TEST_F(OverTest, ALostBattleShowsTheSumsInsteadOfEachTarget) {
     }
 }
 
+TEST_F(OverTest, TheFailurePanelsMascotCriesWithHerOwnFrames) {
+    setRound(5, {{3, 10}}, {4});
+    TopGame::win = false;
+    show(OverScene::createScene(), 1.0f / 60);
+    auto* girl = dynamic_cast<Sprite*>(panel("cry_girl"));
+    ASSERT_NE(girl, nullptr);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    advance(0.15f);  // 0.1 s a frame, looped
+    EXPECT_TRUE(girl->isFrameDisplayed(cache->getSpriteFrameByName("girl_cry_02.png")));
+    advance(0.4f);
+    EXPECT_TRUE(girl->isFrameDisplayed(cache->getSpriteFrameByName("girl_cry_02.png")));
+    // and the timeline rocks her
+    EXPECT_NE(girl->getParent()->getRotation(), 0.0f);
+}
+
 TEST_F(OverTest, TheBestValueKeepsTheLargestFirstTargetCountOfAnyRound) {
     lost(5, {{3, 50}}, {17});
     EXPECT_EQ(StageFileUtils::getIntegerDataFromSD("SD_BASTSCORE_1.0", 0), 17);

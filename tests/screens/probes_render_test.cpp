@@ -231,7 +231,7 @@ TEST_F(DialogProbes, TheStartDialogAndTheResult) {
                                               {"the failure ribbon", 190, 1030, Hue::Red},
                                               {"the panel's paper", 150, 450, Hue::Cream},
                                               {"the ice target's icon", 400, 570, Hue::Blue},
-                                              {"the crying girl", 400, 798, Hue::Skin},
+                                              {"the crying mascot's cheek", 420, 771, Hue::Skin},
                                           });
 
         ASSERT_TRUE(fillRoundState(8));
