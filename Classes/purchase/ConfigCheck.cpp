@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "purchase/ConfigSystem.h"
 
@@ -82,12 +84,15 @@ struct Checker {
         int cycle = 0;
         if (!s || !boolean(*s, "active", path, &active) || !integer(*s, "cycle", path, 0, &cycle)) return false;
         if (active && cycle < 1) return fail(path + "/cycle", "below 1 while the daily reward is active");
+        if (cycle > ConfigSystem::kMaxDailyCycle) return fail(path + "/cycle", "above 366 days (a year at most)");
+        const DayMembers days = ConfigSystem::dayMembers(*s, cycle);
         for (int d = 1; d <= cycle; ++d) {
-            const std::string name = std::to_string(d);
-            const Value* day = object(*s, name.c_str(), path);
-            const std::string dayPath = path + "/" + name;
+            const std::string dayPath = path + "/" + std::to_string(d);
+            const Value* day = days[d - 1];
+            if (!day) return fail(dayPath, "missing");
+            if (!day->IsObject()) return fail(dayPath, "not an object");
             // a day's count is only handed out: any whole number does
-            if (!day || !text(*day, "type", dayPath) || !text(*day, "kind", dayPath) ||
+            if (!text(*day, "type", dayPath) || !text(*day, "kind", dayPath) ||
                 !integer(*day, "count", dayPath, INT_MIN))
                 return false;
         }
@@ -149,6 +154,21 @@ struct Checker {
 };
 
 }  // namespace
+
+DayMembers ConfigSystem::dayMembers(const rapidjson::Value& section, int cycle) {
+    DayMembers days(cycle > 0 ? static_cast<size_t>(cycle) : 0, nullptr);
+    if (days.empty() || !section.IsObject()) return days;
+    // One pass over the section: a name lookup per day would cost the section's size every time.
+    std::unordered_map<std::string_view, const Value*> byName;
+    byName.reserve(section.MemberCount());
+    for (auto it = section.MemberBegin(); it != section.MemberEnd(); ++it)
+        byName.emplace(std::string_view(it->name.GetString(), it->name.GetStringLength()), &it->value);
+    for (int d = 1; d <= cycle; ++d) {
+        auto found = byName.find(std::to_string(d));
+        if (found != byName.end()) days[d - 1] = found->second;
+    }
+    return days;
+}
 
 float ConfigSystem::textToFloat(const char* text) {
     const float v = std::strtof(text ? text : "", nullptr);
