@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "purchase/ConfigSystem.h"
 
@@ -155,17 +153,21 @@ struct Checker {
 
 }  // namespace
 
+static_assert(ConfigSystem::kMaxDailyCycle <= 999, "day names are read up to three digits");
+
 DayMembers ConfigSystem::dayMembers(const rapidjson::Value& section, int cycle) {
     DayMembers days(cycle > 0 ? static_cast<size_t>(cycle) : 0, nullptr);
     if (days.empty() || !section.IsObject()) return days;
     // One pass over the section: a name lookup per day would cost the section's size every time.
-    std::unordered_map<std::string_view, const Value*> byName;
-    byName.reserve(section.MemberCount());
-    for (auto it = section.MemberBegin(); it != section.MemberEnd(); ++it)
-        byName.emplace(std::string_view(it->name.GetString(), it->name.GetStringLength()), &it->value);
-    for (int d = 1; d <= cycle; ++d) {
-        auto found = byName.find(std::to_string(d));
-        if (found != byName.end()) days[d - 1] = found->second;
+    // Only a plain decimal name ("7", never "07") is a day; the first of a repeated name counts.
+    for (auto it = section.MemberBegin(); it != section.MemberEnd(); ++it) {
+        const char* name = it->name.GetString();
+        const rapidjson::SizeType length = it->name.GetStringLength();
+        if (length == 0 || length > 3 || name[0] == '0') continue;
+        int day = 0;
+        for (rapidjson::SizeType k = 0; k < length && day >= 0; ++k)
+            day = name[k] >= '0' && name[k] <= '9' ? day * 10 + (name[k] - '0') : -1;
+        if (day >= 1 && day <= cycle && !days[day - 1]) days[day - 1] = &it->value;
     }
     return days;
 }
