@@ -137,8 +137,8 @@ bool MainScene::noticeText(const StoreStatus& status, std::string& title, std::s
         case StoreState::FileUnreadable:
             title = "SAVED PROGRESS NOT READ";
             text = "Your saved progress could not be read (" + status.reason + "):\n" + status.file +
-                   "\nIt is kept as it is, and nothing is saved this time. Let the game read the file (check its "
-                   "permissions), then start the game again.";
+                   "\nIt is kept as it is, and nothing is saved this time. Make the file readable (or move away what "
+                   "stands in its place), then start the game again.";
             return true;
         case StoreState::FileMovedAside:
             title = "SAVED PROGRESS DAMAGED";

@@ -89,10 +89,15 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
     int fd = openFile(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, data.data(), data.size()) && ::fdatasync(fd) == 0;
-    int err = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    if (ok) err = errno;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) {
+        if (std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+        err = errno;
+    }
     ::unlink(tmp.c_str());
     errno = err;
     return false;
