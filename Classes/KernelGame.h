@@ -134,6 +134,9 @@ public:
 
     // The player's swap.
     bool swapBoxPos(Box* selected, Box* neighbour);
+    // Puts two pieces into each other's cells, not moving them on screen; twice restores them.
+    // A piece only its cell holds is kept alive while the cells change hands.
+    static void exchange(Box* a, Box* b);
     // Unused: kept because the game's interface names it.
     void setSpecialBox(Box* from, Box* to, int effectType);
     // A sun effect tinted for a piece type, removing itself when done.

@@ -211,17 +211,6 @@ void BoardTest::TearDown() {
     TopGame::m_show_num = 0;
 }
 
-void BoardTest::exchange(Box* a, Box* b) {
-    int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-    RefPtr<Box> keep = a;
-    KernelGame::boxAt(ar, ac) = b;
-    KernelGame::boxAt(br, bc) = keep;
-    a->setRow(br);
-    a->setCol(bc);
-    b->setRow(ar);
-    b->setCol(ac);
-}
-
 void BoardTest::trySwaps(const std::function<void(Box* a, Box* b)>& look) {
     for (int r = 0; r < board->getRow(); ++r)
         for (int c = 0; c < board->getCol(); ++c) {
@@ -230,9 +219,9 @@ void BoardTest::trySwaps(const std::function<void(Box* a, Box* b)>& look) {
             for (char d : {'w', 'd'}) {
                 Box* b = board->getBox2ByDirection(a, d);
                 if (!b || !cell(r, c)->canMove() || !cell(b->getRow(), b->getCol())->canMove()) continue;
-                exchange(a, b);
+                KernelGame::exchange(a, b);
                 look(a, b);
-                exchange(a, b);
+                KernelGame::exchange(a, b);
             }
         }
 }

@@ -63,8 +63,6 @@ protected:
     std::string picture() const;
     Box* at(int row, int col) const { return KernelGame::boxAt(row, col); }
     BoxContainer* cell(int row, int col) const { return KernelGame::cellAt(row, col); }
-    // Puts two pieces into each other's cells without moving them; twice restores them.
-    static void exchange(Box* a, Box* b);
     // Each swap of neighbours whose cells let them move, in board order (a piece, then its
     // 'w' and 'd' neighbours): `look` sees the board with the two exchanged, then they go back.
     void trySwaps(const std::function<void(Box* a, Box* b)>& look);

@@ -22,15 +22,6 @@ namespace {
 
 class PlayRoundTest : public PlayScreenTest {
 protected:
-    void exchange(Box* a, Box* b) {
-        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        KernelGame::boxAt(ar, ac) = b;
-        KernelGame::boxAt(br, bc) = a;
-        a->setRow(br);
-        a->setCol(bc);
-        b->setRow(ar);
-        b->setCol(ac);
-    }
     bool movable(Box* b) const {
         BoxContainer* cell = KernelGame::cellAt(b->getRow(), b->getCol());
         return cell && cell->canMove();
@@ -45,12 +36,12 @@ protected:
                 for (char d : {'w', 'd'}) {
                     Box* b = board->getBox2ByDirection(a, d);
                     if (!b || !movable(a) || !movable(b)) continue;
-                    exchange(a, b);
+                    KernelGame::exchange(a, b);
                     bool runA = board->validationItem(a->getRow(), a->getCol(), false);
                     bool runB = board->validationItem(b->getRow(), b->getCol(), false);
                     bool credit = (runA && board->checkTargetType(a->getBoxType())) ||
                                   (runB && board->checkTargetType(b->getBoxType()));
-                    exchange(a, b);
+                    KernelGame::exchange(a, b);
                     if (credit) {
                         *from = a;
                         *to = b;
@@ -137,10 +128,10 @@ TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
                 Box* a = at(r, c);
                 Box* b = a ? board->getBox2ByDirection(a, 'd') : nullptr;
                 if (!b || a->getBoxType() == BOX_TYPE_NULL || !movable(a) || !movable(b)) continue;
-                exchange(a, b);
+                KernelGame::exchange(a, b);
                 bool run = board->validationItem(a->getRow(), a->getCol(), false) ||
                            board->validationItem(b->getRow(), b->getCol(), false);
-                exchange(a, b);
+                KernelGame::exchange(a, b);
                 if (run) {
                     harness->drag(cellPoint(r, c), cellPoint(r, c + 1), 4);
                     r = 100;
