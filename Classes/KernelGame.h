@@ -150,6 +150,8 @@ public:
     bool validationItem(int row, int col, bool apply);
     void addEffectBonus(BoxContainer* cell);
     bool checkTargetType(int type);
+    // The first target at or after `from` that asks for a piece type, or -1.
+    static int targetAsking(int type, int from = 0);
     // Unused: kept because the game's interface names it.
     void addScore(engine::Vec2 position, int points);
 
@@ -295,6 +297,8 @@ private:
     }
     void playEffect(const char* file) const;
     void markUnplayable(const char* reason);
+    // A draw in [0, 1) from lrand48: a cell drawn with it always lies on the board.
+    static double fraction();
 
     void loadObjects();
     void placeLayers();

@@ -271,12 +271,9 @@ void KernelGame::initUI() {
             BoxContainer* cell = cellAt(r, c);
             Box* box = boxAt(r, c);
             if (!box || !cell || !cell->getGreenLand() || cell->getGreenlandStatus() != GREENLAND_OPEN) continue;
-            for (int t = 0; TopGame::m_targets && t < TopGame::m_target_num; ++t) {
-                if (TopGame::m_targets[t].type == box->getBoxType()) {
-                    box->setBonus(box->getBonus() + 2);
-                    box->setGreenLandBonus(true);
-                }
-            }
+            if (!checkTargetType(box->getBoxType())) continue;
+            box->setBonus(box->getBonus() + 2);
+            box->setGreenLandBonus(true);
         }
     }
 

@@ -58,12 +58,9 @@ void KernelGame::checkGreenLandBonus() {
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
             bool open = cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_OPEN;
             if (open) {
-                if (!box || box->getGreenLandBonus()) continue;
-                for (int t = 0; TopGame::m_targets && t < TopGame::m_target_num; ++t) {
-                    if (TopGame::m_targets[t].type != box->getBoxType()) continue;
-                    box->setBonus(box->getBonus() + 2);
-                    box->setGreenLandBonus(true);
-                }
+                if (!box || box->getGreenLandBonus() || !checkTargetType(box->getBoxType())) continue;
+                box->setBonus(box->getBonus() + 2);
+                box->setGreenLandBonus(true);
             } else if (box && box->getGreenLandBonus()) {
                 box->setBonus(box->getBonus() - 2);
                 box->setGreenLandBonus(false);
@@ -156,9 +153,8 @@ void KernelGame::showSunBonusEffect() {
     Node* parent = origin->getParent();
     RefPtr<KernelGame> self = this;
     for (int served = 0; served < 3;) {
-        double fr = static_cast<double>(lrand48()) / 2147483648.0;
-        double fc = static_cast<double>(lrand48()) / 2147483648.0;
-        int r = static_cast<int>(fr * Row), c = static_cast<int>(fc * Col);
+        int r = static_cast<int>(fraction() * Row);
+        int c = static_cast<int>(fraction() * Col);
         Box* box = boxAt(r, c);
         if (!qualifies(box)) continue;
         ++served;
