@@ -271,9 +271,11 @@ void KernelGame::initUI() {
             BoxContainer* cell = cellAt(r, c);
             Box* box = boxAt(r, c);
             if (!box || !cell || !cell->getGreenLand() || cell->getGreenlandStatus() != GREENLAND_OPEN) continue;
-            if (!checkTargetType(box->getBoxType())) continue;
-            box->setBonus(box->getBonus() + 2);
-            box->setGreenLandBonus(true);
+            const int type = box->getBoxType();
+            for (int t = targetAsking(type); t >= 0; t = targetAsking(type, t + 1)) {
+                box->setBonus(box->getBonus() + 2);
+                box->setGreenLandBonus(true);
+            }
         }
     }
 

@@ -58,9 +58,13 @@ void KernelGame::checkGreenLandBonus() {
             if (box && box->getBoxType() == BOX_TYPE_DRAGON_FRUIT) continue;
             bool open = cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_OPEN;
             if (open) {
-                if (!box || box->getGreenLandBonus() || !checkTargetType(box->getBoxType())) continue;
-                box->setBonus(box->getBonus() + 2);
-                box->setGreenLandBonus(true);
+                if (!box || box->getGreenLandBonus()) continue;
+                // +2 for every target of the piece's type
+                const int type = box->getBoxType();
+                for (int t = targetAsking(type); t >= 0; t = targetAsking(type, t + 1)) {
+                    box->setBonus(box->getBonus() + 2);
+                    box->setGreenLandBonus(true);
+                }
             } else if (box && box->getGreenLandBonus()) {
                 box->setBonus(box->getBonus() - 2);
                 box->setGreenLandBonus(false);
