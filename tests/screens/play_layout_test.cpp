@@ -86,6 +86,21 @@ protected:
     bool playable(int row, int col) const { return !board->isFull(row, col); }
 };
 
+// Levels that teach, from the shipped tutorial file.
+std::vector<int> tutorialLevels() {
+    std::string text = Utils::decode(
+        FileUtils::getInstance()->getStringFromFile(FileUtils::getInstance()->fullPathForFilename("e_t.json")));
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    std::vector<int> out;
+    if (!doc.IsObject()) return out;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        out.push_back(std::atoi(it->name.GetString() + 5) + 1);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
 
 TEST_P(PlayLayoutTest, EveryCellOfEveryLevelLiesOnScreenBetweenTheDisplayAndTheBoosterBar) {
@@ -129,6 +144,63 @@ TEST_P(PlayLayoutTest, ABoardThatFitsKeepsItsSizeAndTouchesFollowAScaledOne) {
     EXPECT_EQ(screen->m_select_cell->row, row);
     EXPECT_EQ(screen->m_select_cell->col, col);
     harness->touchUp(cellPoint(row, col));
+}
+
+TEST_P(PlayLayoutTest, TutorialTipsCoverNeitherTheCountersNorTheCellsTheyPointAt) {
+    std::vector<int> levels = tutorialLevels();
+    ASSERT_FALSE(levels.empty());
+    std::vector<std::string> faults;
+    int tips = 0;
+    for (int level : levels) {
+        openLevel(level);
+        if (HasFatalFailure()) return;
+        advance(4.3f);  // the overview has gone and the first step is up
+        std::vector<std::pair<std::string, Rect>> counters;
+        for (const char* name :
+             {"lab_moves", "lab_moves_title", "lab_score", "lab_score_title", "lab_level", "lab_level_title"}) {
+            counters.emplace_back(name, drawnExtent(hud(name)));
+        }
+        for (int i = 0; i < TopGame::m_target_num && i < TopGame::kSlots; ++i) {
+            if (TopGame::m_target_sp[i]) counters.emplace_back("target icon", drawnExtent(TopGame::m_target_sp[i]));
+            if (TopGame::m_target_lab[i]) counters.emplace_back("target count", drawnExtent(TopGame::m_target_lab[i]));
+        }
+        while (board->m_help_step <= 8) {
+            if (board->m_help_role && !board->m_help_role->getChildren().empty()) {
+                ++tips;
+                // the chick hops: its box over one loop of its animation
+                Rect tip;
+                for (int f = 0; f < 40; f += 4) {
+                    for (Node* part : board->m_help_role->getChildren()) tip = unite(tip, drawnExtent(part));
+                    step(4);
+                }
+                std::string where = "level " + std::to_string(level) + " step " + std::to_string(board->m_help_step) +
+                                    ": tip " + describe(tip);
+                for (const auto& [name, box] : counters) {
+                    if (overlaps(tip, box)) faults.push_back(where + " covers " + name + " " + describe(box));
+                }
+                int z = board->getH1BgZorder();
+                for (int r = 0; r < board->getRow(); ++r) {
+                    for (int c = 0; c < board->getCol(); ++c) {
+                        Box* piece = at(r, c);
+                        if (!piece || piece->getLocalZOrder() <= z) continue;
+                        if (overlaps(tip, cellBox(r, c))) {
+                            faults.push_back(where + " covers the cell it points at (" + std::to_string(r) + ", " +
+                                             std::to_string(c) + ")");
+                        }
+                    }
+                }
+                if (tip.getMinX() < -kSlack || tip.getMaxX() > width() + kSlack || tip.getMinY() < -kSlack ||
+                    tip.getMaxY() > 1280 + kSlack)
+                    faults.push_back(where + " leaves the screen");
+            }
+            board->clearHelp();
+            board->help();
+        }
+    }
+    EXPECT_GT(tips, static_cast<int>(levels.size()) - 1);
+    std::ostringstream list;
+    for (const std::string& f : faults) list << "\n  " << f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults at width " << width() << ":" << list.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PlayLayoutTest, ::testing::Values(720, 800),
