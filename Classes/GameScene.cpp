@@ -108,7 +108,7 @@ void GameScene::addAt(Node* child) { addChild(child, m_child_z++); }
 
 namespace {
 
-// Where the pieces of the play screen sit, in design units.
+// Where the parts of the play screen sit, in design units.
 namespace layout {
 // The board's centre stands this far above the visible centre.
 const Vec2 kBoardLift(0, 20);
