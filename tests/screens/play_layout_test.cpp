@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "NodeTags.h"
 #include "Utils.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -144,6 +145,36 @@ TEST_P(PlayLayoutTest, ABoardThatFitsKeepsItsSizeAndTouchesFollowAScaledOne) {
     EXPECT_EQ(screen->m_select_cell->row, row);
     EXPECT_EQ(screen->m_select_cell->col, col);
     harness->touchUp(cellPoint(row, col));
+}
+
+TEST_P(PlayLayoutTest, ACollectedPieceOfASmallerBoardFliesFromWhereItIsDrawn) {
+    openLevel(46);  // green pears are a target
+    ASSERT_LT(board->getScale(), 1.0f);
+    ASSERT_TRUE(waitForTurn());
+    int row = static_cast<int>(board->getRow()) - 1, col = 8;
+    put(row, col, BOX_TYPE_GREEN);
+    board->clearBox(row, col);
+    std::vector<Node*> copies;
+    for (Node* n : top->getChildren())
+        if (n->getLocalZOrder() == zorder::kFlyingCopy) copies.push_back(n);
+    ASSERT_EQ(copies.size(), 1u);
+    Vec2 from = top->convertToWorldSpace(copies[0]->getPosition());
+    Vec2 drawn = cellPoint(row, col);
+    EXPECT_NEAR(from.x, drawn.x, kSlack);
+    EXPECT_NEAR(from.y, drawn.y, kSlack);
+}
+
+TEST_P(PlayLayoutTest, TheTutorialsDarkLayerCoversTheScreenOverASmallerBoard) {
+    openLevel(46);
+    ASSERT_LT(board->getScale(), 1.0f);
+    board->initHelpRole(0);
+    ASSERT_NE(board->m_help_layer, nullptr);
+    Rect dark = worldBox(board->m_help_layer.get());
+    EXPECT_NEAR(dark.getMinX(), 0, kSlack);
+    EXPECT_NEAR(dark.getMinY(), 0, kSlack);
+    EXPECT_NEAR(dark.getMaxX(), width(), kSlack);
+    EXPECT_NEAR(dark.getMaxY(), 1280, kSlack);
+    board->clearHelp();
 }
 
 TEST_P(PlayLayoutTest, TutorialTipsCoverNeitherTheCountersNorTheCellsTheyPointAt) {
