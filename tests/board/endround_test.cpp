@@ -309,6 +309,47 @@ TEST_F(EndRoundTest, RefusedPurchaseGrantsNothing) {
     EXPECT_EQ(host_->count("gamePropUse", {"ADD_FIVE_LIVES", 1, 0}), 0);
 }
 
+TEST_F(EndRoundTest, ThePlayOnButtonShowsThePriceTheEconomyCharges) {
+    // a price with a fraction is truncated; the dearest a configuration may set is out of reach
+    const struct {
+        const char* price;
+        const char* shown;
+        int coinsLeft;
+    } cases[] = {{"35.9", "35", 200 - 35}, {"1000000000", "1000000000", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        TearDown();
+        SetUp();
+        purchase::resetEconomyState();
+        std::string source;
+        {
+            std::ifstream in(testkit::Harness::sourceDir() + "content/economy/e_c.json");
+            source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        size_t at = source.find("\"ADD_FIVE_MOVE\"");
+        ASSERT_NE(at, std::string::npos);
+        size_t price = source.find("\"price\": \"90\"", at);
+        ASSERT_NE(price, std::string::npos);
+        source.replace(price, 13, std::string("\"price\": \"") + c.price + "\"");
+        std::string path = harness->writablePath() + "maps/e_c_price.json";
+        std::ofstream(path) << BaseData::saveData(source.data(), static_cast<unsigned>(source.size()));
+        purchaseAPI::initPurchaseSystem(path, "default1.png");
+        purchaseAPI::rewardCoins("coins", 200 - coins());
+        open(small(), 20);
+        settleRound();
+        TopGame::m_moves = 0;
+        step(6);
+        ASSERT_NE(top->m_buy_panel, nullptr);
+        auto* label = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_price"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), c.shown);
+        advance(0.5f);
+        tapWidget(top->m_buy_panel, "bt_playon");
+        advance(1.0f);
+        EXPECT_EQ(coins(), c.coinsLeft);
+    }
+}
+
 TEST_F(EndRoundTest, StoredProgressOnlyRises) {
     open(small(), 20);
     settleRound();
