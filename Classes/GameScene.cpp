@@ -109,7 +109,7 @@ void GameScene::addAt(Node* child) { addChild(child, m_child_z++); }
 bool GameScene::init() {
     if (!Layer::init()) return false;
     m_gamescene = this;
-    log(".............................................init Game");
+    trace(".............................................init Game");
     Director* director = Director::getInstance();
     Size size = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
@@ -470,7 +470,7 @@ void GameScene::touchBegan(Touch* touch) {
     m_tool_index = 0;
     KernelGame* board = KernelGame::getKernelGame();
     if (!board || KernelGame::status != GAME_STATUS_PLAYING || KernelGame::m_busy || KernelGame::do_clear_status != 0) {
-        log("Work.................................");
+        trace("Work.................................");
         return;
     }
     int z = board->getH1BgZorder();

@@ -127,7 +127,7 @@ bool TipScene::init() {
             std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
             auto* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(panel, name));
             if (frame[0]) {
-                log("Target icon name:%s", frame);
+                trace("Target icon name:%s", frame);
                 if (icon) icon->setSpriteFrame(frame);
             } else {
                 // as on the play screen: a piece type without a picture keeps the empty one
