@@ -72,6 +72,11 @@ TEST_F(DesktopAnswersTest, ManyPurchasesAreAnsweredInOrderByOneThread) {
     const int kCoins[] = {25, 100, 300, 600, 1500};
     const int kPurchases = 200;
 
+    // A first answer, so that helper threads of the runtime (ThreadSanitizer's) are there before counting.
+    MyJniHelper::buyCoins(0);
+    host->joinAnswers();
+    harness.step(3);
+
     // The first answer waits until every purchase was made, so all of them are on their way at once.
     std::mutex mutex;
     std::condition_variable opened;

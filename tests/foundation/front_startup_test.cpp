@@ -104,6 +104,15 @@ TEST_F(StartUp, NoDisplayAndNoDriverAskedForStopsAndSaysHowToRunHeadless) {
     }
 }
 
+TEST_F(StartUp, ThePlayScriptWithoutADisplayStopsBeforeItBuilds) {
+    engine::testkit::ProgramRun r =
+        engine::testkit::runProgram(engine::testkit::Harness::sourceDir() + "scripts/play", {}, log(),
+                                    {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "QUILL_PLAY_BUILD=/nowhere"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no display found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scripts/play --headless SECONDS"), std::string::npos) << r.output;
+}
+
 TEST_F(StartUp, AHeadlessRunGoesFromTheLoadingScreenToTheMap) {
     engine::testkit::ProgramRun r = host({"--headless", "8", "--writable", saves()}, log());
     EXPECT_EQ(r.status, 0) << r.output;
