@@ -463,8 +463,12 @@ void KernelGame::initHelpRole(int tip) {
     Director* director = Director::getInstance();
     Vec2 origin = director->getVisibleOrigin();
 
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 190), 800 * s, 1280);
-    layer->setPosition(convertToNodeSpace(scene ? scene->convertToWorldSpace(origin) : origin));
+    // the layer covers the visible screen also when the board is drawn smaller to fit it
+    Vec2 corner = scene ? scene->convertToWorldSpace(origin) : origin;
+    Vec2 from = convertToNodeSpace(corner);
+    Vec2 to = convertToNodeSpace(corner + Vec2(800 * s, 1280));
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 190), to.x - from.x, to.y - from.y);
+    layer->setPosition(from);
     addChild(layer, nextZ());
     m_help_layer = layer;
 

@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
 
 #include "WindowRun.h"
 
@@ -180,16 +181,29 @@ bool resourcesUsable(const std::string& root) {
     return true;
 }
 
+// The store checks its file and folder when it first reads them (its write test leaves no
+// file); the terminal gets one plain line for what the player would lose. The home screen
+// shows the same in the window.
 void warnIfNotWritable(const std::string& folder) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::string probe = folder + ".quillonde-write-test";
-    bool ok =
-        (files->isDirectoryExist(folder) || files->createDirectory(folder)) && files->writeStringToFile("ok", probe);
-    if (ok) {
-        files->removeFile(probe);
-        return;
+    engine::StoreStatus status = engine::UserDefault::getInstance()->getStatus();
+    const char* why = status.reason.c_str();
+    switch (status.state) {
+        case engine::StoreState::Ok: break;
+        case engine::StoreState::FolderUnwritable:
+            std::fprintf(stderr, "quillonde: cannot write to '%s' (%s): progress will not be saved\n", folder.c_str(),
+                         why);
+            break;
+        case engine::StoreState::FileUnreadable:
+            std::fprintf(stderr,
+                         "quillonde: the saved progress '%s' cannot be read (%s): it is kept as it is and nothing "
+                         "is saved this run\n",
+                         status.file.c_str(), why);
+            break;
+        case engine::StoreState::FileMovedAside:
+            std::fprintf(stderr, "quillonde: the saved progress '%s' was damaged (%s): kept as '%s', starting afresh\n",
+                         status.file.c_str(), why, status.rescuePath.c_str());
+            break;
     }
-    std::fprintf(stderr, "quillonde: cannot write to '%s': progress will not be saved\n", folder.c_str());
 }
 
 // The game's trace goes to a log file beside the settings; the terminal keeps what a player

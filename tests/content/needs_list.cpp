@@ -541,7 +541,9 @@ const std::vector<SceneNeeds>& scenes() {
         {"teach.csb", {}, {}},
         // The loading screen, the home screen and the home screen's unused reward pop-up.
         {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
-        {"HomeScene.csb", {}, {}},
+        {"HomeScene.csb",
+         {{"home_notice", {}}, {"txt_notice_title", {}}, {"txt_notice_text", {}}, {"btn_notice_ok", {}}},
+         {}},
         // The round dialogs.
         {"TipScene.csb",
          {{"bg", {}},
