@@ -203,6 +203,9 @@ const std::vector<Need>& resources() {
         data("e_g.json"),
         data("e_t.json"),
         data("e_c.json"),
+        // the more-games page's games and their icons (named by the data file)
+        data("e_m.json"),
+        {Kind::Picture, {"more_game_%d.png", {"1..5"}}},
 
         // The loading screen, the home screen and the level map (LoadingScene, MainScene, LevelsScene):
         // the preloaded pictures, the sheets' second textures, the islands and clouds by number,
