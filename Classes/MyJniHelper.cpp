@@ -158,7 +158,7 @@ extern "C" void Java_com_velko_BillingControl_reponseBuyResult(JNIEnv* env, jobj
                                                                jboolean ok) {
     const char* chars = env && productId ? env->GetStringUTFChars(productId, nullptr) : nullptr;
     if (!chars) {
-        engine::trace("responseBuyResult: the host sent no product id");
+        engine::log("responseBuyResult: the host sent no product id");
         return;
     }
     std::string id(chars);
