@@ -131,7 +131,7 @@ Rect boxIn(Node* space, Node* node) {
 bool GameScene::init() {
     if (!Layer::init()) return false;
     m_gamescene = this;
-    log(".............................................init Game");
+    trace(".............................................init Game");
     Director* director = Director::getInstance();
     Size size = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
@@ -576,7 +576,7 @@ void GameScene::touchBegan(Touch* touch) {
     m_tool_index = 0;
     KernelGame* board = KernelGame::getKernelGame();
     if (!board || KernelGame::status != GAME_STATUS_PLAYING || KernelGame::m_busy || KernelGame::do_clear_status != 0) {
-        log("Work.................................");
+        trace("Work.................................");
         return;
     }
     int z = board->getH1BgZorder();

@@ -83,7 +83,7 @@ void GameScene::showTargetTips() {
     for (int i = 0; group && TopGame::m_targets && i < n; ++i) {
         total += TopGame::m_targets[i].count;
         std::string frame = DialogKit::targetIconFrame(TopGame::m_targets[i].type);
-        log("Target icon name:%s", frame.c_str());
+        trace("Target icon name:%s", frame.c_str());
         std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
         Sprite* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(group, name));
         if (icon && !frame.empty() && SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
@@ -161,7 +161,7 @@ void GameScene::targetWinObjsFlyToFrame() {
     }
 }
 
-void GameScene::targetFinishHandle() { log("afdajf;ajdfjiodasfioadfidjaf;"); }
+void GameScene::targetFinishHandle() { trace("afdajf;ajdfjiodasfioadfidjaf;"); }
 
 // ---- progress ----
 

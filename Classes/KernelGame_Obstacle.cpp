@@ -39,7 +39,7 @@ void KernelGame::clearAllBox() {
             BoxContainer* cell = cellAt(r, c);
             if (!cell || cell->getActionType() != BOX_ACTION_CLEAR) continue;
             if (Sprite* effect = cell->getEffect()) {
-                log("##################m_obsArr remove effect i=%d, j=%d", r, c);
+                trace("##################m_obsArr remove effect i=%d, j=%d", r, c);
                 effect->removeFromParent();
                 cell->setEffect(nullptr);
             }

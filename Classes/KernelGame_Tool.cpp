@@ -479,11 +479,11 @@ void KernelGame::initHelpRole(int tip) {
     scene->addChild(holder, zorder::kTutorialHolder, tags::kTutorialHolder);
     m_help_role = holder;
 
-    log("........................%s:%d", "initHelpRole", 648);
+    trace("........................%s:%d", "initHelpRole", 648);
     FileUtils* files = FileUtils::getInstance();
     std::string path = files->fullPathForFilename("e_t.json");
     std::string text = path.empty() ? std::string() : Utils::decode(files->getStringFromFile(path));
-    log("........................%s:%d", "initHelpRole", 652);
+    trace("........................%s:%d", "initHelpRole", 652);
     rapidjson::Document doc;
     std::string why;
     if (!json::parseBounded(doc, text, why) || !doc.IsObject()) {

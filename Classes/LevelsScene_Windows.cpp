@@ -272,7 +272,7 @@ void LevelsScene::startWheel() {
 }
 
 void LevelsScene::spinCoronaCallback(std::string name) {
-    log("spinCoronaCallback:%s\n", name.c_str());
+    trace("spinCoronaCallback:%s\n", name.c_str());
     if (name == "empty" || !m_corona_win) {
         settleWheelPrize();
         return;

@@ -232,12 +232,12 @@ void MainScene::menuHelpCallback(Ref*) { click(); }
 
 void MainScene::menuLoginCallback(Ref*) {
     click();
-    log("..................");
+    trace("..................");
 }
 
 void MainScene::menuLogoutCallback(Ref*) {
     click();
-    log("..................");
+    trace("..................");
 }
 
 void MainScene::menuClickVelkoCallback(Ref*) {
@@ -246,7 +246,7 @@ void MainScene::menuClickVelkoCallback(Ref*) {
 }
 
 void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
-    log("############################################");
+    trace("############################################");
     int key = static_cast<int>(code);
     if (key == 6 || key == 7) {
         MyJniHelper::gameClose();
@@ -254,7 +254,7 @@ void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
         purchaseAPI::stopPurchaseSystem();
         AppDelegate::endApplication();
     } else if (key == 18) {
-        log("You pressed menu button");
+        trace("You pressed menu button");
     }
 }
 

@@ -60,8 +60,8 @@ void OverScene::setFacebookGroup() {}
 bool OverScene::init() {
     if (!Layer::init()) return false;
     setName("OverScene");
-    log("OverScene: level %d %s with %d stars and %d points", TopGame::m_level, TopGame::win ? "won" : "lost",
-        TopGame::m_star, TopGame::m_game_score_sum);
+    trace("OverScene: level %d %s with %d stars and %d points", TopGame::m_level, TopGame::win ? "won" : "lost",
+          TopGame::m_star, TopGame::m_game_score_sum);
     if (KernelGame::music_on) Audio::getInstance()->stopBackgroundMusic();
 
     Director* director = Director::getInstance();

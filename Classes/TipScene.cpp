@@ -122,7 +122,7 @@ bool TipScene::init() {
         if (k != shown || !panel) continue;
         for (int i = 0; i < shown; ++i) {
             const _Target& target = TopGame::m_targets[i];
-            log("Target icon name:%s", DialogKit::targetIconFrame(target.type).c_str());
+            trace("Target icon name:%s", DialogKit::targetIconFrame(target.type).c_str());
             std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
             DialogKit::showTargetIcon(Utils::seekNodeByName(panel, name), target.type, kDialog);
             std::snprintf(name, sizeof name, "num_%d", i + 1);

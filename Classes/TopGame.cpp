@@ -91,7 +91,7 @@ void TopGame::setText(ui::TextBMFont* label, int value) { DialogKit::setNumber(l
 
 bool TopGame::init() {
     if (!Node::init()) return false;
-    log("........................init top");
+    trace("........................init top");
     Node* root = GameScene::rootNode;
     if (m_target_num > kSlots) {
         log("TopGame: level %d has %d targets; the display shows the first %d", m_level, m_target_num, kSlots);

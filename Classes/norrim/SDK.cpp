@@ -332,14 +332,14 @@ void SDK::initConfig(engine::Node* node) {
 }
 
 void SDK::updateRes(float) {
-    engine::log("updateRes..............");
+    engine::trace("updateRes..............");
     if (status != 0) return;
     status = 1;
     if (!m_loaded && !isBusy()) {
         if (m_retry_wait > 0) {
             --m_retry_wait;
         } else if (m_failed_loads < kMaxConfigAttempts) {
-            engine::log("updateRes..............");
+            engine::trace("updateRes..............");
             downConfig();
         }
     }
@@ -657,7 +657,7 @@ engine::Texture2D* SDK::loadPicture(AdModel* ad, int kind, bool quiet) {
         if (!quiet) engine::log("not found %s", path.c_str());
         return nullptr;
     }
-    if (!quiet) engine::log("getImage %s", path.c_str());
+    if (!quiet) engine::trace("getImage %s", path.c_str());
     long size = engine::FileUtils::getInstance()->getFileSize(path);
     if (size <= 0 || static_cast<size_t>(size) > requestLimits().pictureBytes) {
         engine::log("ads: picture %s refused: %ld bytes", path.c_str(), size);
