@@ -1,5 +1,4 @@
-#ifndef QUILL_DIALOGKIT_H
-#define QUILL_DIALOGKIT_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -55,5 +54,3 @@ void setText(engine::Node* label, const std::string& text);
 void setNumber(engine::Node* label, int value);
 
 }  // namespace DialogKit
-
-#endif

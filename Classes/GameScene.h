@@ -1,5 +1,4 @@
-#ifndef QUILL_GAMESCENE_H
-#define QUILL_GAMESCENE_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -175,5 +174,3 @@ private:
         int price[6] = {};
     } m_prop_bar;
 };
-
-#endif

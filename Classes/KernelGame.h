@@ -1,5 +1,4 @@
-#ifndef QUILL_KERNELGAME_H
-#define QUILL_KERNELGAME_H
+#pragma once
 
 #include <array>
 #include <memory>
@@ -358,5 +357,3 @@ private:
     // Columns whose entry cell could not be given a new piece in this refill pass.
     bool m_spawn_blocked[kMaxSide] = {};
 };
-
-#endif

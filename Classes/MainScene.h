@@ -1,5 +1,4 @@
-#ifndef QUILL_MAINSCENE_H
-#define QUILL_MAINSCENE_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -84,5 +83,3 @@ private:
     void leave();
     bool m_waited = false;  // the 2 s are over
 };
-
-#endif

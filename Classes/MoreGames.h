@@ -1,5 +1,4 @@
-#ifndef QUILL_MOREGAMES_H
-#define QUILL_MOREGAMES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -24,5 +23,3 @@ public:
     // text is no table at all.
     static bool parse(const std::string& json, std::vector<MoreGame>& out, std::string& why);
 };
-
-#endif

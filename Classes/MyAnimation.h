@@ -1,5 +1,4 @@
-#ifndef QUILL_MYANIMATION_H
-#define QUILL_MYANIMATION_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -86,5 +85,3 @@ public:
     // Every frame name getAnim, box_an and girlCry can play, each once, in table order: the sheets must hold them all.
     static std::vector<std::string> frameNames();
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_STAGEFILEUTILS_H
-#define QUILL_STAGEFILEUTILS_H
+#pragma once
 
 #include <string>
 
@@ -14,5 +13,3 @@ public:
     // Unused: kept because the game's interface names it.
     static std::string getStringDataFromSD(const char* key, const char* defaultValue);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_TOPGAME_H
-#define QUILL_TOPGAME_H
+#pragma once
 
 #include <string>
 
@@ -102,5 +101,3 @@ private:
     // The offer panel is taken once: a second press while it slides out does nothing.
     bool m_offer_answered = false;
 };
-
-#endif

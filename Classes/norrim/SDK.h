@@ -1,5 +1,4 @@
-#ifndef QUILL_NORRIM_SDK_H
-#define QUILL_NORRIM_SDK_H
+#pragma once
 
 #include <cstddef>
 #include <map>
@@ -207,5 +206,3 @@ private:
 };
 
 }  // namespace norrim
-
-#endif

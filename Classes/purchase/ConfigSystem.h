@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_CONFIGSYSTEM_H
-#define QUILL_PURCHASE_CONFIGSYSTEM_H
+#pragma once
 
 #include <rapidjson/document.h>
 
@@ -181,5 +180,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

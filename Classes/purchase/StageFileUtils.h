@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_STAGEFILEUTILS_H
-#define QUILL_PURCHASE_STAGEFILEUTILS_H
+#pragma once
 
 #include <string>
 
@@ -28,5 +27,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_PURCHASEAPI_H
-#define QUILL_PURCHASE_PURCHASEAPI_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -72,5 +71,3 @@ public:
     static void startSpin(std::function<void(std::string)> onResult, bool flag);
     static void setSpinParams(float seconds, int turns, float curveCentre, float curveWidth);
 };
-
-#endif
