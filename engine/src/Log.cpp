@@ -104,17 +104,15 @@ void emit(LogLevel level, const std::string& line) {
 void log(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = format(fmt, args);
+    emit(LogLevel::NOTICE, format(fmt, args));
     va_end(args);
-    emit(LogLevel::NOTICE, line);
 }
 
 void trace(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = format(fmt, args);
+    emit(LogLevel::TRACE, format(fmt, args));
     va_end(args);
-    emit(LogLevel::TRACE, line);
 }
 
 void setLogSink(LogSink sink) {

@@ -40,16 +40,7 @@ Rect unite(const Rect& a, const Rect& b) {
 // A node's own content rectangle in world space.
 Rect worldBox(Node* node) {
     Size s = node->getContentSize();
-    Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)), node->convertToWorldSpace(Vec2(s.width, 0)),
-                      node->convertToWorldSpace(Vec2(0, s.height)), node->convertToWorldSpace(Vec2(s.width, s.height))};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return Rect(x0, y0, x1 - x0, y1 - y0);
+    return node->getNodeToWorldTransform().apply(Rect(0, 0, s.width, s.height));
 }
 
 // What a node and everything under it draws (pictures, text, buttons), in world space;
