@@ -19,10 +19,9 @@ const char* const kRestartKey = "KernelGame::updateIsRestart";
 const float kWatchPeriod = 3.0f;
 const float kWatchAfterShuffle = 0.2f;
 
-// A fraction in [0, 1): a drawn cell always lies on the board.
-double fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
-
 }  // namespace
+
+double KernelGame::fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
 
 void KernelGame::hintJump(Box* box) {
     if (!box) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "RoundState.h"
+#include "board/BoardFixture.h"
 #include "Utils.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -71,15 +72,7 @@ void PlayScreenTest::openPrepared() {
     ASSERT_NE(board, nullptr);
 }
 
-Box* PlayScreenTest::put(int row, int col, int type) {
-    Box* old = at(row, col);
-    if (old) old->removeFromParent();
-    Box* box = Box::createBox(row, col, type);
-    box->setPosition(board->getPoint(row, col));
-    board->addChild(box, 500);
-    KernelGame::boxAt(row, col) = box;
-    return box;
-}
+Box* PlayScreenTest::put(int row, int col, int type) { return board_test::putPiece(board, row, col, type); }
 
 Vec2 PlayScreenTest::cellPoint(int row, int col) const { return board->convertToWorldSpace(board->getPoint(row, col)); }
 
