@@ -46,7 +46,7 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
     Sprite* copy = frame[0] ? Sprite::createWithSpriteFrameName(frame) : nullptr;
     if (!copy) return;
     copy->setVisible(false);
-    Vec2 start = getPosition() + boardPoint - hud->getPosition();
+    Vec2 start = hud->convertToNodeSpace(convertToWorldSpace(boardPoint));
     copy->setPosition(start);
     hud->addChild(copy, zorder::kFlyingCopy);
     Vec2 to = hud->convertToNodeSpace(world);

@@ -39,7 +39,7 @@ void KernelGame::clearAllBox() {
             BoxContainer* cell = cellAt(r, c);
             if (!cell || cell->getActionType() != BOX_ACTION_CLEAR) continue;
             if (Sprite* effect = cell->getEffect()) {
-                log("##################m_obsArr remove effect i=%d, j=%d", r, c);
+                trace("##################m_obsArr remove effect i=%d, j=%d", r, c);
                 effect->removeFromParent();
                 cell->setEffect(nullptr);
             }
@@ -95,7 +95,7 @@ void KernelGame::hitSunflower(BoxContainer* cell) {
     Box::GetBoxSpName(BOX_TYPE_SUNFLOWER, frame);
     Sprite* flower = Sprite::createWithSpriteFrameName(frame);
     if (!flower) return;
-    Vec2 start = getPosition() + getPoint(row, col) - hud->getPosition();
+    Vec2 start = hud->convertToNodeSpace(convertToWorldSpace(getPoint(row, col)));
     Vec2 to = hud->convertToNodeSpace(destination);
     flower->setPosition(start);
     hud->addChild(flower, zorder::kFlyingCopy);

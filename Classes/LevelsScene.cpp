@@ -414,7 +414,7 @@ void LevelsScene::update(float dt) {
 }
 
 void LevelsScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
-    log("#########touch count:%d", static_cast<int>(touches.size()));
+    trace("#########touch count:%d", static_cast<int>(touches.size()));
     if (touches.size() == 1) begin_pos = touches[0]->getLocation();
 }
 
@@ -487,7 +487,7 @@ void LevelsScene::startLevel(int level) {
 
 void LevelsScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     int key = static_cast<int>(code);
-    log("############################################:%d", key);
+    trace("############################################:%d", key);
     if ((key == 6 || key == 7) && !m_leaving) {
         m_leaving = true;
         MainScene::do_exit = true;

@@ -6,7 +6,7 @@
 // The integer and text settings every screen keeps under its own keys.
 class StageFileUtils {
 public:
-    // Stored at once: the whole store is on disk when this returns.
+    // Kept in memory at once, on disk when the frame ends (with the frame's other changes).
     static void saveIntegerDataToSD(const char* key, int value);
     static int getIntegerDataFromSD(const char* key, int defaultValue);
     // Unused: kept because the game's interface names it.

@@ -32,6 +32,9 @@ struct DailyRewordData {
     int count = 0;
 };
 
+// The section members named "1" .. "cycle", in day order (null where one is missing).
+using DayMembers = std::vector<const rapidjson::Value*>;
+
 // Limits of the update download (each download takes a copy when it starts).
 struct DownloadLimits {
     long timeoutMs = 60000;    // whole transfer, connecting included
@@ -97,6 +100,11 @@ public:
     // What a download's completion (on the main thread) calls once its file is in place:
     // onGetFinished, when the configuration that started the download is still the one in use.
     static void finishOnMainThread(unsigned serial, const std::string& fileName);
+
+    // Longest daily-reward cycle a configuration may have: a year.
+    static constexpr int kMaxDailyCycle = 366;
+    // Finds the days of a daily-reward section in one pass over its members.
+    static DayMembers dayMembers(const rapidjson::Value& section, int cycle);
 
     // Checks a parsed configuration: every member the economy reads, of its type and
     // in range. `why` names the first fault.

@@ -11,8 +11,9 @@ class Scene;
 class SpinWheel;
 
 // The rest of the game's only door into the economy (namespace purchase).
-// Main thread only, except rewardCoins, which the host may call from its own
-// thread: such calls are handed to the main thread's task queue.
+// Main thread only, except rewardCoins and sayPropSailResult, which a host may call from
+// its own thread: such a call is handed over once, through the host bridge, and runs on
+// the main thread at the start of the next frame (before initPurchaseSystem too).
 // The spellings (Reword, Creat, Nub, Sail, Verison) are kept: the game's interface names them so.
 class purchaseAPI {
 public:

@@ -306,6 +306,8 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest* request) {
+    // The pending table and the reference counts are the main thread's.
+    Director::getInstance()->checkMainThread("HttpClient::send");
     if (!request) return;
     uint64_t id = _nextId++;
     _shared->pending[id] = RefPtr<HttpResponse>(new HttpResponse(request));
