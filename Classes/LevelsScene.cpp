@@ -322,7 +322,7 @@ void LevelsScene::setupMarker() {
         m_step_sound = Audio::getInstance()->playEffect("level_step.mp3", true);
         m_walk_sound = m_step_sound;
     });
-    auto arrive = CallFunc::create([this, marker, button, island, cur, addLight, bounce] {
+    auto arrive = CallFunc::create([this, button, island, cur, addLight, bounce] {
         stopWalkSound();
         bounce();
         addLight();

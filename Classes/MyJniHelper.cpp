@@ -18,9 +18,6 @@ namespace {
 #define NOT_FOUND "\xce\xb4\xd5\xd2\xb5\xbd"
 #define NOT_FOUND_SHORT "\xce\xb4\xd5\xd2"
 
-const char kInt[] = "I";
-const char kString[] = "Ljava/lang/String;";
-
 // `logFirst` before the lookup and `missing` when the host lacks the method; null for none.
 void callHost(const char* logFirst, const char* method, const char* signature, const char* missing,
               const std::vector<engine::HostValue>& args = {}) {
