@@ -1,5 +1,4 @@
-#ifndef QUILL_APPDELEGATE_H
-#define QUILL_APPDELEGATE_H
+#pragma once
 
 #include "engine/HostBridge.h"
 
@@ -18,5 +17,3 @@ public:
     // stores what going to the background stores, then ends the frame loop.
     static void endApplication();
 };
-
-#endif

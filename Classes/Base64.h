@@ -1,5 +1,4 @@
-#ifndef QUILL_BASE64_H
-#define QUILL_BASE64_H
+#pragma once
 
 #include <string>
 
@@ -47,5 +46,3 @@ std::string encode(const Alphabet& alphabet, const char* data, unsigned int leng
 std::string decode(const Alphabet& alphabet, const std::string& text);
 
 }  // namespace base64
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_BASEDATA_H
-#define QUILL_BASEDATA_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ public:
     // the first byte outside the alphabet; whatever was decoded up to there is the result.
     static std::string parseData(const std::string& text);
 };
-
-#endif

@@ -8,6 +8,7 @@
 #include "Level.h"
 #include "MyAnimation.h"
 #include "engine/ActionInstant.h"
+#include "engine/AddressSanitizer.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/Log.h"
@@ -76,7 +77,7 @@ SpriteFrame* frameNamed(int type, const char* name) {
     return k.frame;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if ENGINE_POOLS
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -97,8 +98,10 @@ struct BlockList {
                 b->next = free;
                 free = b;
             }
+            engine::poisonFreeBlock(slab, bytes);
         }
         FreeBlock* b = free;
+        engine::unpoisonBlock(b, block);
         free = b->next;
         return b;
     }
@@ -106,6 +109,7 @@ struct BlockList {
         auto* f = static_cast<FreeBlock*>(p);
         f->next = free;
         free = f;
+        engine::poisonFreeBlock(f, block);
     }
 };
 #endif
@@ -113,7 +117,7 @@ struct BlockList {
 // The piece pool.
 constexpr std::size_t kBlock = (sizeof(Box) + 63) / 64 * 64;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if !ENGINE_POOLS
 // Under the address sanitizer every piece is its own allocation, so that a piece used
 // after it is gone is still caught.
 void* takeBlock() noexcept { return std::malloc(kBlock); }
@@ -255,7 +259,7 @@ private:
     float _scaleStartX = 1, _scaleStartY = 1, _scaleDeltaX = 0, _scaleDeltaY = 0;
 };
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if ENGINE_POOLS
 // Blocks of move points: one size (a board's height and a few more).
 constexpr std::size_t kPointBlock = 24 * sizeof(std::pair<float, float>);
 BlockList g_points{kPointBlock, 64, 0};
@@ -264,7 +268,7 @@ BlockList g_points{kPointBlock, 64, 0};
 }  // namespace
 
 void* MovePointRoom::take(std::size_t bytes) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if ENGINE_POOLS
     if (bytes <= kPointBlock) {
         void* block = g_points.take();
         if (!block) throw std::bad_alloc();
@@ -277,7 +281,7 @@ void* MovePointRoom::take(std::size_t bytes) {
 
 void MovePointRoom::give(void* block, std::size_t bytes) noexcept {
     if (!block) return;
-#if !defined(__SANITIZE_ADDRESS__)
+#if ENGINE_POOLS
     if (bytes <= kPointBlock) {
         g_points.give(block);
         return;

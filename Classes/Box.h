@@ -1,5 +1,4 @@
-#ifndef QUILL_BOX_H
-#define QUILL_BOX_H
+#pragma once
 
 #include <cstddef>
 #include <functional>
@@ -148,5 +147,3 @@ private:
     MovePoints m_movePoints;
     int m_bonus = 0;
 };
-
-#endif

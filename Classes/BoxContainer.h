@@ -1,5 +1,4 @@
-#ifndef QUILL_BOXCONTAINER_H
-#define QUILL_BOXCONTAINER_H
+#pragma once
 
 #include "BoxType.h"
 #include "engine/Ref.h"
@@ -124,5 +123,3 @@ private:
     int m_row = 0;
     int m_col = 0;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_BOXTYPE_H
-#define QUILL_BOXTYPE_H
+#pragma once
 
 // Kept free of the engine: the level builder reads the same codes.
 
@@ -71,5 +70,3 @@ constexpr int unspoiledOf(int type) {
            : type == BOX_TYPE_BAD_RABBIT ? BOX_TYPE_RABBIT
                                          : type;
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_BUYGOLDSCENE_H
-#define QUILL_BUYGOLDSCENE_H
+#pragma once
 
 #include <string>
 
@@ -46,5 +45,3 @@ private:
     // Once the close has started every further tap is ignored, so it pops only once.
     bool m_closing = false;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_COMMONFUNC_H
-#define QUILL_COMMONFUNC_H
+#pragma once
 
 #include <ctime>
 #include <string>
@@ -25,5 +24,3 @@ public:
     // Unused: kept because the game's interface names it.
     static std::string get_string_date_now();
 };
-
-#endif

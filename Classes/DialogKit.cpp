@@ -2,6 +2,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "BoxType.h"
+#include "Box.h"
 #include "DialogKit.h"
 #include "KernelGame.h"
 #include "MyAnimation.h"
@@ -14,6 +16,7 @@
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 
@@ -25,6 +28,32 @@ const char* levelBackgroundName(int level) {
     if (level <= 70) return "bg_m3.jpg";
     if (level <= 85) return "bg_m4.jpg";
     return "bg_m5.jpg";
+}
+
+std::string targetIconFrame(int type) {
+    char frame[32] = {};
+    Box::GetBoxSpName(type, frame);
+    if (frame[0]) return frame;
+    // cell layers collected as targets have no piece frame of their own
+    switch (type) {
+        case BOX_TYPE_CAT: return "target_cat.png";
+        case BOX_TYPE_WORM: return "target_worm.png";
+        case BOX_TYPE_ICE: return "target_ice.png";
+        default: return "";
+    }
+}
+
+bool showTargetIcon(engine::Node* icon, int type, const char* screen) {
+    std::string frame = targetIconFrame(type);
+    auto* sprite = dynamic_cast<engine::Sprite*>(icon);
+    engine::SpriteFrame* picture =
+        frame.empty() ? nullptr : engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+    if (!sprite || !picture) {
+        engine::log("%s: target type %d has no icon%s", screen, type, sprite ? "" : " node");
+        return false;
+    }
+    sprite->setSpriteFrame(picture);
+    return true;
 }
 
 void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z) {

@@ -1,5 +1,4 @@
-#ifndef QUILL_DIALOGKIT_H
-#define QUILL_DIALOGKIT_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -15,12 +14,21 @@ class Widget;
 }
 }  // namespace engine
 
-// Small pieces the screens share: the level background, the effect and click sounds,
-// the press animation and the wiring of scene-file buttons.
+// Small pieces the screens share: the level background, the target icons, the effect and
+// click sounds, the press animation and the wiring of scene-file buttons.
 namespace DialogKit {
 
 // The level background of a level; levels outside 1 to 100 take the nearest island's.
 const char* levelBackgroundName(int level);
+
+// The sprite frame that shows a target of this piece type on every screen: the piece's own
+// frame, or the icon of a cell layer (cat, worm, ice) that has no piece frame; "" when there
+// is none.
+std::string targetIconFrame(int type);
+
+// Sets a target's icon on a sprite of `screen`; false (logged) when the type has no picture
+// in the loaded sheets, and the sprite keeps what it showed.
+bool showTargetIcon(engine::Node* icon, int type, const char* screen);
 
 // The darkened (66, 66, 66) picture behind a dialog, centred on the visible area.
 void addBackdrop(engine::Layer* layer, const char* picture, float scale, int z);
@@ -46,5 +54,3 @@ void setText(engine::Node* label, const std::string& text);
 void setNumber(engine::Node* label, int value);
 
 }  // namespace DialogKit
-
-#endif

@@ -67,19 +67,6 @@ T* needAs(Node* root, const char* name) {
 
 }  // namespace
 
-std::string targetIconFrame(int type) {
-    char frame[32] = {};
-    Box::GetBoxSpName(type, frame);
-    if (frame[0]) return frame;
-    // cell layers collected as targets have no piece frame of their own
-    switch (type) {
-        case BOX_TYPE_CAT: return "target_cat.png";
-        case BOX_TYPE_WORM: return "target_worm.png";
-        case BOX_TYPE_ICE: return "target_ice.png";
-        default: return "";
-    }
-}
-
 const char* GameScene::levelBackground(int level) { return DialogKit::levelBackgroundName(level); }
 
 const char* GameScene::skyPicture(int hour) {
@@ -106,42 +93,112 @@ Scene* GameScene::createScene() {
 
 void GameScene::addAt(Node* child) { addChild(child, m_child_z++); }
 
+namespace {
+
+// Where the parts of the play screen sit, in design units.
+namespace layout {
+// The board's centre stands this far above the visible centre.
+const Vec2 kBoardLift(0, 20);
+// The display's size when its scene file did not load.
+const Size kDisplaySize(800, 1280);
+// The round controller slides down into place as the round starts.
+const Vec2 kControllerSlide(0, -82);
+constexpr float kControllerSlideTime = 0.5f;
+// The mascot stands right of the middle of its corner, a little up.
+constexpr float kMascotRight = 100;
+constexpr float kMascotUp = 10;
+// A board drawn smaller to fit keeps this far from the screen's sides.
+constexpr float kBoardSideRoom = 8;
+}  // namespace layout
+
+// Timings of the screen's own clock, in seconds.
+constexpr float kOverviewDelay = 0.7f;
+constexpr float kGirlPeriod = 3.0f;
+constexpr float kPetPeriod = 5.0f;
+
+// The box of a node, in the space of `space`.
+Rect boxIn(Node* space, Node* node) {
+    Rect box = node->getBoundingBox();
+    Node* parent = node->getParent();
+    if (!parent) return box;
+    Vec2 a = space->convertToNodeSpace(parent->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY())));
+    Vec2 b = space->convertToNodeSpace(parent->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY())));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+}  // namespace
+
 bool GameScene::init() {
     if (!Layer::init()) return false;
     m_gamescene = this;
-    log(".............................................init Game");
+    trace(".............................................init Game");
     Director* director = Director::getInstance();
     Size size = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
     Vec2 centre = origin + Vec2(size.width / 2, size.height / 2);
-    float scale = VisibleRect::getScale();
 
+    resetHeldInput();
+    addLevelBackground(centre);
+    KernelGame* board = addBoard(centre);
+    if (!board) return false;
+    Node* root = addDisplay(centre);
+    TopGame* top = addRoundController(origin);
+    if (!top) return false;
+    listenToTouches();
+    findCounters(root);
+    if (TopGame::m_battle) addBattlePet(root);
+    hideBadgesAndStars(root);
+    wireButtons(root);
+    findBoosterSlots(root);
+    setupPropList();
+    addMascot(root);
+    setKeyboardEnabled(true);
+
+    top->start();
+    board->start();
+    fitBoardToScreen(board);
+    lowerDisplayOntoBoard(board);
+
+    startSound();
+    startTimers();
+    return true;
+}
+
+void GameScene::resetHeldInput() {
     m_tool_index = 0;
     m_select_cell.reset();
     m_swap_target.reset();
     m_child_z = 0;
+}
 
+void GameScene::addLevelBackground(const Vec2& centre) {
     Sprite* background = Sprite::create(levelBackground(TopGame::m_level));
     if (!background) background = Sprite::create();
     background->setPosition(centre);
-    background->setScale(scale);
+    background->setScale(VisibleRect::getScale());
     addAt(background);
+}
 
+KernelGame* GameScene::addBoard(const Vec2& centre) {
     KernelGame* board = KernelGame::create();
     if (!board) {
         log("GameScene: the board could not be set up");
-        return false;
+        return nullptr;
     }
-    board->setPosition(centre + Vec2(0, 20));
+    board->setPosition(centre + layout::kBoardLift);
     KernelGame::setKernelGame(board);
     addAt(board);
-    board->runAction(Sequence::create(DelayTime::create(0.7f), CallFunc::create([this] { showTargetTips(); })));
+    board->runAction(
+        Sequence::create(DelayTime::create(kOverviewDelay), CallFunc::create([this] { showTargetTips(); })));
+    return board;
+}
 
+Node* GameScene::addDisplay(const Vec2& centre) {
     Node* root = SceneFile::createNode("GameScene.csb");
     if (!root) {
         log("GameScene: \"GameScene.csb\" did not load; the round runs without its display");
         root = Node::create();
-        root->setContentSize(Size(800, 1280));
+        root->setContentSize(layout::kDisplaySize);
     }
     m_root = root;
     rootNode = root;
@@ -151,6 +208,7 @@ bool GameScene::init() {
     m_scene_timeline = SceneFile::createTimeline("GameScene.csb");
     if (m_scene_timeline) root->runAction(m_scene_timeline);
 
+    float scale = VisibleRect::getScale();
     Node* topGroup = root->getChildByName("top_group");
     Node* bottomGroup = root->getChildByName("bottom_group");
     if (topGroup) topGroup->setScale(scale);
@@ -164,44 +222,54 @@ bool GameScene::init() {
     } else {
         log("GameScene: \"GameScene.csb\" has no sky \"%s\"", "sky_bg_1");
     }
+    return root;
+}
 
+TopGame* GameScene::addRoundController(const Vec2& origin) {
     TopGame* top = TopGame::create();
     if (!top) {
         log("GameScene: the round controller could not be set up");
-        return false;
+        return nullptr;
     }
     top->setPosition(origin);
     TopGame::setTopGame(top);
     addAt(top);
-    top->runAction(MoveBy::create(0.5f, Vec2(0, -82)));
+    top->runAction(MoveBy::create(layout::kControllerSlideTime, layout::kControllerSlide));
+    return top;
+}
 
+void GameScene::listenToTouches() {
     auto listener = EventListenerTouchAllAtOnce::create();
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
 
+void GameScene::findCounters(Node* root) {
     m_coin_label = needAs<ui::TextBMFont>(root, "lab_game_coin");
     DialogKit::setNumber(m_coin_label, purchaseAPI::getCoinsCounts("coins"));
     m_targets_objs = need(root, "targets_objs");
+}
 
-    if (TopGame::m_battle) {
-        bool pig = (TopGame::m_level / 10) % 2 == 1;
-        const char* file = pig ? "pig.csb" : "snail.csb";
-        Node* holder = need(root, "battle_pet");
-        Node* pet = SceneFile::createNode(file);
-        if (pet && holder) {
-            pet->setAnchorPoint(Vec2(0.5f, 0.5f));
-            pet->setPosition(Vec2::ZERO);
-            holder->addChild(pet);
-            m_pet_timeline = SceneFile::createTimeline(file);
-            if (m_pet_timeline) pet->runAction(m_pet_timeline);
-        } else if (!pet) {
-            log("GameScene: the battle pet \"%s\" did not load", file);
-        }
-        showBattleAnimation(BATTLE_EAT, false);
+void GameScene::addBattlePet(Node* root) {
+    bool pig = (TopGame::m_level / 10) % 2 == 1;
+    const char* file = pig ? "pig.csb" : "snail.csb";
+    Node* holder = need(root, "battle_pet");
+    Node* pet = SceneFile::createNode(file);
+    if (pet && holder) {
+        pet->setAnchorPoint(Vec2(0.5f, 0.5f));
+        pet->setPosition(Vec2::ZERO);
+        holder->addChild(pet);
+        m_pet_timeline = SceneFile::createTimeline(file);
+        if (m_pet_timeline) pet->runAction(m_pet_timeline);
+    } else if (!pet) {
+        log("GameScene: the battle pet \"%s\" did not load", file);
     }
+    showBattleAnimation(BATTLE_EAT, false);
+}
 
+void GameScene::hideBadgesAndStars(Node* root) {
     char name[32];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(name, sizeof name, "target_status_%d", i + 1);
@@ -211,7 +279,9 @@ bool GameScene::init() {
         if (m_target_status[i]) m_target_status[i]->setVisible(false);
         if (m_target_star[i]) m_target_star[i]->setVisible(false);
     }
+}
 
+void GameScene::wireButtons(Node* root) {
     for (const char* button : {"btn_add_coin", "btn_add_coin_add"}) {
         if (auto* b = needAs<ui::Widget>(root, button)) {
             b->addClickEventListener([this](Ref* sender) { menuAddGoldCallback(sender); });
@@ -220,8 +290,11 @@ bool GameScene::init() {
     if (auto* stop = needAs<ui::Widget>(root, "btn_stop")) {
         stop->addClickEventListener([this](Ref* sender) { menuPauseCallback(sender); });
     }
+}
 
+void GameScene::findBoosterSlots(Node* root) {
     for (int i = 0; i < 6; ++i) m_slot_open[i] = TopGame::m_level > i;
+    char name[32];
     for (int i = 0; i < 6; ++i) {
         std::snprintf(name, sizeof name, "prop%d", i + 1);
         Node* slot = need(root, name);
@@ -233,14 +306,15 @@ bool GameScene::init() {
         m_prop_num_label[i] = slot ? needAs<ui::TextBMFont>(slot, "num") : nullptr;
         m_prop_price_label[i] = slot ? needAs<ui::TextBMFont>(slot, "price") : nullptr;
     }
-    setupPropList();
+}
 
+void GameScene::addMascot(Node* root) {
     Node* counting = need(root, "counting_bg");
     m_girl = SceneFile::createNode("girl.csb");
     if (m_girl && counting) {
         m_girl->setTag(tags::kGirl);
         Size cs = counting->getContentSize();
-        m_girl->setPosition(Vec2(cs.width / 3 + 100, cs.height / 2 + 10));
+        m_girl->setPosition(Vec2(cs.width / 3 + layout::kMascotRight, cs.height / 2 + layout::kMascotUp));
         counting->addChild(m_girl);
         m_girl_timeline = SceneFile::createTimeline("girl.csb");
         if (m_girl_timeline) m_girl->runAction(m_girl_timeline);
@@ -248,28 +322,60 @@ bool GameScene::init() {
         if (!m_girl) log("GameScene: the mascot \"%s\" did not load", "girl.csb");
         m_girl = nullptr;
     }
+}
 
-    setKeyboardEnabled(true);
-
-    top->start();
-    board->start();
-    // the display reaches down to the board's top edge: pieces dropping in stay hidden until they enter it
-    if (topGroup && board->getRow() > 0) {
-        float edge = board->getPoint(static_cast<int>(board->getRow()) - 1, 0).y + KernelGame::kTile / 2.0f;
-        float y = root->convertToNodeSpace(board->convertToWorldSpace(Vec2(0, edge))).y;
-        if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
+Rect GameScene::boardRoom() {
+    Director* director = Director::getInstance();
+    Vec2 origin = convertToNodeSpace(director->getVisibleOrigin());
+    Size size = director->getVisibleSize();
+    Rect room(origin.x + layout::kBoardSideRoom, origin.y, size.width - 2 * layout::kBoardSideRoom, size.height);
+    Node* topGroup = rootNode ? rootNode->getChildByName("top_group") : nullptr;
+    Node* bottomGroup = rootNode ? rootNode->getChildByName("bottom_group") : nullptr;
+    float top = topGroup ? boxIn(this, topGroup).getMinY() : room.getMaxY();
+    float bottom = bottomGroup ? boxIn(this, bottomGroup).getMaxY() : room.getMinY();
+    if (top > bottom) {
+        room.origin.y = bottom;
+        room.size.height = top - bottom;
     }
+    return room;
+}
 
+void GameScene::fitBoardToScreen(KernelGame* board) {
+    float halfW = board->getCol() * KernelGame::kTile / 2;
+    float halfH = board->getRow() * KernelGame::kTile / 2;
+    if (halfW <= 0 || halfH <= 0) return;
+    // the board keeps its centre; a board larger than the room between the display and the
+    // booster bar, or wider than the screen, is drawn smaller about it; touches and the
+    // board's effects go through the board node's transform and follow
+    Rect room = boardRoom();
+    Vec2 at = board->getPosition();
+    float fit = std::min({room.getMaxX() - at.x, at.x - room.getMinX()}) / halfW;
+    fit = std::min({fit, (room.getMaxY() - at.y) / halfH, (at.y - room.getMinY()) / halfH});
+    if (fit < 1 && fit > 0) board->setScale(fit);
+}
+
+void GameScene::lowerDisplayOntoBoard(KernelGame* board) {
+    // the display reaches down to the board's top edge: pieces dropping in stay hidden until they enter it
+    Node* topGroup = rootNode ? rootNode->getChildByName("top_group") : nullptr;
+    if (!topGroup || board->getRow() <= 0) return;
+    float edge = board->getPoint(static_cast<int>(board->getRow()) - 1, 0).y + KernelGame::kTile / 2.0f;
+    float y = rootNode->convertToNodeSpace(board->convertToWorldSpace(Vec2(0, edge))).y;
+    if (y < topGroup->getPositionY()) topGroup->setPositionY(y);
+}
+
+void GameScene::startSound() {
     DialogKit::playEffect("start1.mp3");
     if (KernelGame::music_on) {
         Audio::getInstance()->playBackgroundMusic(TopGame::m_battle ? "boss_bgm.mp3" : "bgm.mp3", true);
     }
+}
 
+void GameScene::startTimers() {
     scheduleUpdate();
     updateFly(0);
-    schedule([this](float dt) { updateGirl(dt); }, 3.0f, "GameScene::updateGirl");
-    if (TopGame::m_battle) schedule([this](float dt) { updateBattlePet(dt); }, 5.0f, "GameScene::updateBattlePet");
-    return true;
+    schedule([this](float dt) { updateGirl(dt); }, kGirlPeriod, "GameScene::updateGirl");
+    if (TopGame::m_battle)
+        schedule([this](float dt) { updateBattlePet(dt); }, kPetPeriod, "GameScene::updateBattlePet");
 }
 
 void GameScene::update(float) {
@@ -470,7 +576,7 @@ void GameScene::touchBegan(Touch* touch) {
     m_tool_index = 0;
     KernelGame* board = KernelGame::getKernelGame();
     if (!board || KernelGame::status != GAME_STATUS_PLAYING || KernelGame::m_busy || KernelGame::do_clear_status != 0) {
-        log("Work.................................");
+        trace("Work.................................");
         return;
     }
     int z = board->getH1BgZorder();

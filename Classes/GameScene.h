@@ -1,5 +1,4 @@
-#ifndef QUILL_GAMESCENE_H
-#define QUILL_GAMESCENE_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -36,13 +35,12 @@ enum BATTLE_ANIM_TYPE {
     BATTLE_DAZY = 3,
 };
 
-// The sprite frame that shows a target of this piece type: the piece's own frame, or the
-// icon of a cell layer (cat, worm, ice) that has no piece frame; "" when there is none.
-std::string targetIconFrame(int type);
-
 // The play screen: hosts the board and the round controller under the heads-up display,
 // turns touches into swaps and booster drops, runs the booster bar and shows the round's
 // presentation (target overview, badges, stars, mascot, battle pet, clouds).
+class KernelGame;
+class TopGame;
+
 class GameScene : public engine::Layer {
 public:
     struct Cell {
@@ -110,6 +108,10 @@ public:
     static const char* levelBackground(int level);
     static const char* skyPicture(int hour);
 
+    // Where the board may draw its cells, in the layer's space: the visible width less a
+    // little room at the sides, between the booster bar and the display's design position.
+    engine::Rect boardRoom();
+
     engine::Vec2 m_touch_begin;
     std::optional<Cell> m_select_cell;
     std::optional<Cell> m_swap_target;
@@ -131,6 +133,24 @@ public:
     engine::Node* m_targets_objs = nullptr;
 
 private:
+    // The set-up's steps, in the order init runs them.
+    void resetHeldInput();
+    void addLevelBackground(const engine::Vec2& centre);
+    KernelGame* addBoard(const engine::Vec2& centre);
+    engine::Node* addDisplay(const engine::Vec2& centre);
+    TopGame* addRoundController(const engine::Vec2& origin);
+    void listenToTouches();
+    void findCounters(engine::Node* root);
+    void addBattlePet(engine::Node* root);
+    void hideBadgesAndStars(engine::Node* root);
+    void wireButtons(engine::Node* root);
+    void findBoosterSlots(engine::Node* root);
+    void addMascot(engine::Node* root);
+    void fitBoardToScreen(KernelGame* board);
+    void lowerDisplayOntoBoard(KernelGame* board);
+    void startSound();
+    void startTimers();
+
     void touchBegan(engine::Touch* touch);
     void touchMoved(engine::Touch* touch);
     void touchEnded(engine::Touch* touch);
@@ -154,5 +174,3 @@ private:
         int price[6] = {};
     } m_prop_bar;
 };
-
-#endif

@@ -82,8 +82,8 @@ void GameScene::showTargetTips() {
     int total = 0;
     for (int i = 0; group && TopGame::m_targets && i < n; ++i) {
         total += TopGame::m_targets[i].count;
-        std::string frame = targetIconFrame(TopGame::m_targets[i].type);
-        log("Target icon name:%s", frame.c_str());
+        std::string frame = DialogKit::targetIconFrame(TopGame::m_targets[i].type);
+        trace("Target icon name:%s", frame.c_str());
         std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
         Sprite* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(group, name));
         if (icon && !frame.empty() && SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
@@ -161,7 +161,7 @@ void GameScene::targetWinObjsFlyToFrame() {
     }
 }
 
-void GameScene::targetFinishHandle() { log("afdajf;ajdfjiodasfioadfidjaf;"); }
+void GameScene::targetFinishHandle() { trace("afdajf;ajdfjiodasfioadfidjaf;"); }
 
 // ---- progress ----
 

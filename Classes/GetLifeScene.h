@@ -1,5 +1,4 @@
-#ifndef QUILL_GETLIFESCENE_H
-#define QUILL_GETLIFESCENE_H
+#pragma once
 
 #include "engine/Layer.h"
 #include "engine/Scene.h"
@@ -34,5 +33,3 @@ private:
     // Set while the coin shop it opened covers it (until the shop enters again).
     bool m_covered = false;
 };
-
-#endif

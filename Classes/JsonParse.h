@@ -1,5 +1,4 @@
-#ifndef QUILL_JSONPARSE_H
-#define QUILL_JSONPARSE_H
+#pragma once
 
 #include <rapidjson/document.h>
 
@@ -29,5 +28,3 @@ inline bool parseBounded(rapidjson::Document& doc, const std::string& text, std:
 }
 
 }  // namespace json
-
-#endif

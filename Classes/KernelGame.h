@@ -1,5 +1,4 @@
-#ifndef QUILL_KERNELGAME_H
-#define QUILL_KERNELGAME_H
+#pragma once
 
 #include <array>
 #include <memory>
@@ -134,6 +133,9 @@ public:
 
     // The player's swap.
     bool swapBoxPos(Box* selected, Box* neighbour);
+    // Puts two pieces into each other's cells, not moving them on screen; twice restores them.
+    // A piece only its cell holds is kept alive while the cells change hands.
+    static void exchange(Box* a, Box* b);
     // Unused: kept because the game's interface names it.
     void setSpecialBox(Box* from, Box* to, int effectType);
     // A sun effect tinted for a piece type, removing itself when done.
@@ -147,6 +149,8 @@ public:
     bool validationItem(int row, int col, bool apply);
     void addEffectBonus(BoxContainer* cell);
     bool checkTargetType(int type);
+    // The first target at or after `from` that asks for a piece type, or -1.
+    static int targetAsking(int type, int from = 0);
     // Unused: kept because the game's interface names it.
     void addScore(engine::Vec2 position, int points);
 
@@ -292,6 +296,8 @@ private:
     }
     void playEffect(const char* file) const;
     void markUnplayable(const char* reason);
+    // A draw in [0, 1) from lrand48: a cell drawn with it always lies on the board.
+    static double fraction();
 
     void loadObjects();
     void placeLayers();
@@ -351,5 +357,3 @@ private:
     // Columns whose entry cell could not be given a new piece in this refill pass.
     bool m_spawn_blocked[kMaxSide] = {};
 };
-
-#endif

@@ -17,44 +17,44 @@ void KernelGame::doClear(bool, bool revalidate) {
 }
 
 void KernelGame::updateClear(float) {
-    log("######this->clearHelp() before");
+    trace("######this->clearHelp() before");
     if (do_clear_status == 0 && !isBusy() && (m_clear || m_worm_ate)) {
         m_worm_ate = false;
         clearHelp();
         do_clear_status = 1;
-        log("######this->clearHelp() after");
+        trace("######this->clearHelp() after");
     }
-    log("######this->handleEffectBox() before");
+    trace("######this->handleEffectBox() before");
     if (do_clear_status == 1 && !isBusy()) {
         handleEffectBox();
         do_clear_status = 2;
-        log("######this->handleEffectBox() after");
+        trace("######this->handleEffectBox() after");
     }
-    log("######this->clearAllBox() before");
+    trace("######this->clearAllBox() before");
     if (do_clear_status == 2 && !isBusy()) {
         clearAllBox();
         do_clear_status = 3;
-        log("######this->clearAllBox() after");
+        trace("######this->clearAllBox() after");
     }
-    log("######this->runAllBoxAction() before");
+    trace("######this->runAllBoxAction() before");
     if (do_clear_status == 3 && !isBusy()) {
         refill();
         do_clear_status = 4;
-        log("######this->runAllBoxAction() after");
+        trace("######this->runAllBoxAction() after");
     }
-    log("######this->Last() before");
+    trace("######this->Last() before");
     if (do_clear_status == 4 && !isBusy()) {
         bool hatch = false;
         if (m_revalidate && validationAll(hatch)) {
             // a hatch restarts the cascade from its own callback
             if (hatch) unschedule(kClearKey);
             do_clear_status = 1;
-            log("######this->Last() after 1");
+            trace("######this->Last() after 1");
         } else if (m_worm_move) {
             m_worm_move = false;
             moveWorm();
             m_hit_worms.clear();
-            log("######this->Last() after 2");
+            trace("######this->Last() after 2");
         } else if (m_worm_ate) {
             // the last worm finished eating while this cascade ran: go round again for what
             // its meal left, or the round would wait for ever
@@ -67,7 +67,7 @@ void KernelGame::updateClear(float) {
             checkGreenLandBonus();
             checkBombFruit();
             collectEgg();
-            log("######this->Last() after 3");
+            trace("######this->Last() after 3");
         }
     }
 }

@@ -46,7 +46,7 @@ void KernelGame::flyCopyToTarget(int type, const Vec2& boardPoint, const Vec2& w
     Sprite* copy = frame[0] ? Sprite::createWithSpriteFrameName(frame) : nullptr;
     if (!copy) return;
     copy->setVisible(false);
-    Vec2 start = getPosition() + boardPoint - hud->getPosition();
+    Vec2 start = hud->convertToNodeSpace(convertToWorldSpace(boardPoint));
     copy->setPosition(start);
     hud->addChild(copy, zorder::kFlyingCopy);
     Vec2 to = hud->convertToNodeSpace(world);
@@ -98,8 +98,8 @@ void KernelGame::clearBox(int row, int col) {
     Vec2 destination;
     Sprite* icon = nullptr;
     if (!box->getIgnore()) {
-        for (int j = 0; TopGame::m_targets && j < TopGame::m_target_num; ++j) {
-            if (TopGame::m_targets[j].type != type) continue;
+        // the first target of the type takes the whole credit
+        if (int j = targetAsking(type); j >= 0) {
             Sprite* credit = Sprite::createWithSpriteFrameName("null.png");
             if (!credit) credit = Sprite::create();
             credit->setScale(0);
@@ -113,7 +113,6 @@ void KernelGame::clearBox(int row, int col) {
                                                })));
             credited = true;
             flies = creditDestination(j, &destination, &icon);
-            break;
         }
         AddGameScore(points);
     }

@@ -271,11 +271,10 @@ void KernelGame::initUI() {
             BoxContainer* cell = cellAt(r, c);
             Box* box = boxAt(r, c);
             if (!box || !cell || !cell->getGreenLand() || cell->getGreenlandStatus() != GREENLAND_OPEN) continue;
-            for (int t = 0; TopGame::m_targets && t < TopGame::m_target_num; ++t) {
-                if (TopGame::m_targets[t].type == box->getBoxType()) {
-                    box->setBonus(box->getBonus() + 2);
-                    box->setGreenLandBonus(true);
-                }
+            const int type = box->getBoxType();
+            for (int t = targetAsking(type); t >= 0; t = targetAsking(type, t + 1)) {
+                box->setBonus(box->getBonus() + 2);
+                box->setGreenLandBonus(true);
             }
         }
     }

@@ -160,13 +160,13 @@ void KernelGame::addEffectBonus(BoxContainer* cell) {
     }
 }
 
-bool KernelGame::checkTargetType(int type) {
-    if (!TopGame::m_targets) return false;
-    for (int i = 0; i < TopGame::m_target_num; ++i) {
-        if (TopGame::m_targets[i].type == type) return true;
-    }
-    return false;
+int KernelGame::targetAsking(int type, int from) {
+    for (int j = from; TopGame::m_targets && j < TopGame::m_target_num; ++j)
+        if (TopGame::m_targets[j].type == type) return j;
+    return -1;
 }
+
+bool KernelGame::checkTargetType(int type) { return targetAsking(type) >= 0; }
 
 void KernelGame::addScore(Vec2 position, int points) {
     char text[16];

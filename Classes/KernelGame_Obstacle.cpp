@@ -39,7 +39,7 @@ void KernelGame::clearAllBox() {
             BoxContainer* cell = cellAt(r, c);
             if (!cell || cell->getActionType() != BOX_ACTION_CLEAR) continue;
             if (Sprite* effect = cell->getEffect()) {
-                log("##################m_obsArr remove effect i=%d, j=%d", r, c);
+                trace("##################m_obsArr remove effect i=%d, j=%d", r, c);
                 effect->removeFromParent();
                 cell->setEffect(nullptr);
             }
@@ -83,8 +83,7 @@ void KernelGame::hitSunflower(BoxContainer* cell) {
     bool credited = false, flies = false;
     Vec2 destination;
     Sprite* icon = nullptr;
-    for (int j = 0; TopGame::m_targets && j < TopGame::m_target_num; ++j) {
-        if (TopGame::m_targets[j].type != BOX_TYPE_SUNFLOWER) continue;
+    for (int j = targetAsking(BOX_TYPE_SUNFLOWER); j >= 0; j = targetAsking(BOX_TYPE_SUNFLOWER, j + 1)) {
         if (TopGame::m_scores) TopGame::m_scores[j] += 1;
         credited = true;
         flies = creditDestination(j, &destination, &icon);
@@ -96,7 +95,7 @@ void KernelGame::hitSunflower(BoxContainer* cell) {
     Box::GetBoxSpName(BOX_TYPE_SUNFLOWER, frame);
     Sprite* flower = Sprite::createWithSpriteFrameName(frame);
     if (!flower) return;
-    Vec2 start = getPosition() + getPoint(row, col) - hud->getPosition();
+    Vec2 start = hud->convertToNodeSpace(convertToWorldSpace(getPoint(row, col)));
     Vec2 to = hud->convertToNodeSpace(destination);
     flower->setPosition(start);
     hud->addChild(flower, zorder::kFlyingCopy);
@@ -191,11 +190,9 @@ void KernelGame::hitIce(BoxContainer* cell) {
     ice->runAction(Sequence::create(MyAnimation::getAnim(ANIM_BREAK_ICE), RemoveSelf::create()));
     AddGameScore(1);
     bool credited = false;
-    for (int j = 0; TopGame::m_targets && j < TopGame::m_target_num; ++j) {
-        if (TopGame::m_targets[j].type == BOX_TYPE_ICE && TopGame::m_scores) {
-            TopGame::m_scores[j] += 1;
-            credited = true;
-        }
+    for (int j = targetAsking(BOX_TYPE_ICE); j >= 0 && TopGame::m_scores; j = targetAsking(BOX_TYPE_ICE, j + 1)) {
+        TopGame::m_scores[j] += 1;
+        credited = true;
     }
     // the target's count on screen follows every ice broken
     if (credited) {

@@ -59,8 +59,9 @@ void KernelGame::checkGreenLandBonus() {
             bool open = cell && cell->getGreenLand() && cell->getGreenlandStatus() == GREENLAND_OPEN;
             if (open) {
                 if (!box || box->getGreenLandBonus()) continue;
-                for (int t = 0; TopGame::m_targets && t < TopGame::m_target_num; ++t) {
-                    if (TopGame::m_targets[t].type != box->getBoxType()) continue;
+                // +2 for every target of the piece's type
+                const int type = box->getBoxType();
+                for (int t = targetAsking(type); t >= 0; t = targetAsking(type, t + 1)) {
                     box->setBonus(box->getBonus() + 2);
                     box->setGreenLandBonus(true);
                 }
@@ -156,9 +157,8 @@ void KernelGame::showSunBonusEffect() {
     Node* parent = origin->getParent();
     RefPtr<KernelGame> self = this;
     for (int served = 0; served < 3;) {
-        double fr = static_cast<double>(lrand48()) / 2147483648.0;
-        double fc = static_cast<double>(lrand48()) / 2147483648.0;
-        int r = static_cast<int>(fr * Row), c = static_cast<int>(fc * Col);
+        int r = static_cast<int>(fraction() * Row);
+        int c = static_cast<int>(fraction() * Col);
         Box* box = boxAt(r, c);
         if (!qualifies(box)) continue;
         ++served;

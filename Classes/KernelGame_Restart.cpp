@@ -19,14 +19,13 @@ const char* const kRestartKey = "KernelGame::updateIsRestart";
 const float kWatchPeriod = 3.0f;
 const float kWatchAfterShuffle = 0.2f;
 
-// A fraction in [0, 1): a drawn cell always lies on the board.
-double fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
-
 }  // namespace
+
+double KernelGame::fraction() { return static_cast<double>(lrand48()) / 2147483648.0; }
 
 void KernelGame::hintJump(Box* box) {
     if (!box) return;
-    int mode = static_cast<int>(2 * random01());
+    int mode = randomSlot(random01(), 2);
     Action* jump =
         Sequence::create(JumpBy::create(0.3f, Vec2(0, 0), 10, 2), MyAnimation::box_an(box->getBoxType(), mode));
     jump->setTag(tags::kHintHopAction);
@@ -215,7 +214,7 @@ void KernelGame::showNoMoreMoves() {
 
 void KernelGame::restart() {
     int rows = static_cast<int>(Row), cols = static_cast<int>(Col);
-    auto partner = [this](int r, int c) {
+    auto partner = [](int r, int c) {
         Box* q = boxAt(r, c);
         BoxContainer* cell = cellAt(r, c);
         return q && q->getBoxType() != BOX_TYPE_NULL && q->getNumberOfRunningActions() == 0 && cell &&

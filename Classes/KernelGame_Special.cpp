@@ -1,6 +1,7 @@
 // Special pieces: pending specials arm under marked pieces, armed ones fire along
 // their row, their column, both, or at every piece of one type, and chain.
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "KernelGame.h"
@@ -147,33 +148,39 @@ void KernelGame::doBoxEffects(Box* box) {
         float rotation;
         Vec2 by;
     };
-    std::vector<Ray> rays;
+    // fixed tables: a vector assigned from a list here drew a false -Wnonnull from gcc -O2
+    static const Ray kCross[] = {
+        {-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}, {-180, Vec2(0, -1280)}, {180, Vec2(0, 1280)}};
+    static const Ray kRow[] = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}};
+    static const Ray kCol[] = {{-180, Vec2(0, -1280)}, {0, Vec2(0, 1280)}};
+    const Ray* first = nullptr;
+    const Ray* last = nullptr;
     const char* sound = nullptr;
     switch (cell->getEffectType()) {
         case EFFECT_CROSS_ARMED:
-            rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}, {-180, Vec2(0, -1280)}, {180, Vec2(0, 1280)}};
+            first = std::begin(kCross), last = std::end(kCross);
             sound = "lineorrowclear.mp3";
             break;
         case EFFECT_ROW_ARMED:
-            rays = {{-90, Vec2(-800, 0)}, {90, Vec2(800, 0)}};
+            first = std::begin(kRow), last = std::end(kRow);
             sound = "lineorrowclear.mp3";
             break;
         case EFFECT_COL_ARMED:
-            rays = {{-180, Vec2(0, -1280)}, {0, Vec2(0, 1280)}};
+            first = std::begin(kCol), last = std::end(kCol);
             sound = "lineorrowclear.mp3";
             break;
         case EFFECT_COLOR_ARMED: sound = "colorfruit.mp3"; break;
         default: break;
     }
     Vec2 p = getPoint(box->getRow(), box->getCol());
-    for (const Ray& ray : rays) {
+    for (const Ray* ray = first; ray != last; ++ray) {
         Sprite* line = Sprite::createWithSpriteFrameName("line.png");
         if (!line) line = Sprite::create();
         line->setScale(1.3f);
-        line->setRotation(ray.rotation);
+        line->setRotation(ray->rotation);
         line->setPosition(p);
         addChild(line, nextZ());
-        line->runAction(Sequence::create(MoveBy::create(0.4f, ray.by), RemoveSelf::create()));
+        line->runAction(Sequence::create(MoveBy::create(0.4f, ray->by), RemoveSelf::create()));
     }
     if (sound) playEffect(sound);
 }

@@ -18,6 +18,17 @@ void KernelGame::placeBox(Box* box, int row, int col) {
     boxAt(row, col) = box;
 }
 
+void KernelGame::exchange(Box* a, Box* b) {
+    int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
+    RefPtr<Box> keep = a;  // a's cell may hold its only reference
+    boxAt(ar, ac) = b;
+    boxAt(br, bc) = keep;
+    a->setRow(br);
+    a->setCol(bc);
+    b->setRow(ar);
+    b->setCol(ac);
+}
+
 bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
     if (!selected || !neighbour) return false;
     if (selected->getNumberOfRunningActions() > 0 || neighbour->getNumberOfRunningActions() > 0 || TopGame::win)
@@ -34,8 +45,7 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
     neighbour->setPosition(tp);
 
     RefPtr<Box> s = selected, t = neighbour;
-    placeBox(s, tr, tc);
-    placeBox(t, sr, sc);
+    exchange(s, t);
 
     RefPtr<KernelGame> self = this;
     FiniteTimeAction* completion = nullptr;
@@ -47,8 +57,7 @@ bool KernelGame::swapBoxPos(Box* selected, Box* neighbour) {
         bool foundS = validationItem(sr, sc, false);
         bool foundT = validationItem(tr, tc, false);
         if (!foundS && !foundT) {
-            placeBox(s, sr, sc);
-            placeBox(t, tr, tc);
+            exchange(s, t);
             wobble(s, t, sp, tp);
             return false;
         }

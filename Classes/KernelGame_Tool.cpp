@@ -463,8 +463,12 @@ void KernelGame::initHelpRole(int tip) {
     Director* director = Director::getInstance();
     Vec2 origin = director->getVisibleOrigin();
 
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 190), 800 * s, 1280);
-    layer->setPosition(convertToNodeSpace(scene ? scene->convertToWorldSpace(origin) : origin));
+    // the layer covers the visible screen also when the board is drawn smaller to fit it
+    Vec2 corner = scene ? scene->convertToWorldSpace(origin) : origin;
+    Vec2 from = convertToNodeSpace(corner);
+    Vec2 to = convertToNodeSpace(corner + Vec2(800 * s, 1280));
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 190), to.x - from.x, to.y - from.y);
+    layer->setPosition(from);
     addChild(layer, nextZ());
     m_help_layer = layer;
 
@@ -475,11 +479,11 @@ void KernelGame::initHelpRole(int tip) {
     scene->addChild(holder, zorder::kTutorialHolder, tags::kTutorialHolder);
     m_help_role = holder;
 
-    log("........................%s:%d", "initHelpRole", 648);
+    trace("........................%s:%d", "initHelpRole", 648);
     FileUtils* files = FileUtils::getInstance();
     std::string path = files->fullPathForFilename("e_t.json");
     std::string text = path.empty() ? std::string() : Utils::decode(files->getStringFromFile(path));
-    log("........................%s:%d", "initHelpRole", 652);
+    trace("........................%s:%d", "initHelpRole", 652);
     rapidjson::Document doc;
     std::string why;
     if (!json::parseBounded(doc, text, why) || !doc.IsObject()) {

@@ -66,7 +66,7 @@ void KernelGame::HandleMoveSingleWorm(BoxContainer* cell) {
     m_worm_candidates.push_back(found);
     int w = n == 1 ? 0 : static_cast<int>(lrand48() % n);
     ++moving_worm_count;
-    log("moving_worm_count++:%d", moving_worm_count);
+    trace("moving_worm_count++:%d", moving_worm_count);
     BoxContainer* chosen = found[w];
     int tr = chosen->getRow(), tc = chosen->getCol();
     m_worm_targets.push_back(boxAt(tr, tc));
@@ -149,7 +149,7 @@ void KernelGame::wormAte(int tr, int tc, Sprite* eatingSprite) {
                                          })));
     }
     --moving_worm_count;
-    log("moving_worm_count--:%d", moving_worm_count);
+    trace("moving_worm_count--:%d", moving_worm_count);
     if (moving_worm_count <= 0) {
         m_worm_ate = true;
         doClear(false, true);

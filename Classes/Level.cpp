@@ -132,13 +132,13 @@ int Level::TranslateType(int code) { return translateLevelCode(code); }
 
 Level** Level::getLevels() {
     if (s_levels[0]) return s_levels;
-    log("........................%s:%d", "getLevels", 34);
+    trace("........................%s:%d", "getLevels", 34);
     FileUtils* files = FileUtils::getInstance();
     std::string path = files->fullPathForFilename("e_g.json");
     std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
     if (path.empty()) log("Level: the level table \"e_g.json\" was not found");
     std::string json = Utils::decode(text);
-    log("........................%s:%d", "getLevels", 44);
+    trace("........................%s:%d", "getLevels", 44);
 
     rapidjson::Document doc;
     std::string why;

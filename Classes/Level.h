@@ -1,5 +1,4 @@
-#ifndef QUILL_LEVEL_H
-#define QUILL_LEVEL_H
+#pragma once
 
 #include "engine/Geometry.h"
 
@@ -49,5 +48,3 @@ public:
     // Tests only: forget the table so the next getLevels reads the file again.
     static void resetLevelsForTest();
 };
-
-#endif

@@ -324,7 +324,7 @@ void LevelsScene::setupMarker() {
         m_step_sound = Audio::getInstance()->playEffect("level_step.mp3", true);
         m_walk_sound = m_step_sound;
     });
-    auto arrive = CallFunc::create([this, marker, button, island, cur, addLight, bounce] {
+    auto arrive = CallFunc::create([this, button, island, cur, addLight, bounce] {
         stopWalkSound();
         bounce();
         addLight();
@@ -416,7 +416,7 @@ void LevelsScene::update(float dt) {
 }
 
 void LevelsScene::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
-    log("#########touch count:%d", static_cast<int>(touches.size()));
+    trace("#########touch count:%d", static_cast<int>(touches.size()));
     if (touches.size() == 1) begin_pos = touches[0]->getLocation();
 }
 
@@ -489,7 +489,7 @@ void LevelsScene::startLevel(int level) {
 
 void LevelsScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     int key = static_cast<int>(code);
-    log("############################################:%d", key);
+    trace("############################################:%d", key);
     if ((key == 6 || key == 7) && !m_leaving) {
         m_leaving = true;
         MainScene::do_exit = true;

@@ -1,5 +1,4 @@
-#ifndef QUILL_LEVELSSCENE_H
-#define QUILL_LEVELSSCENE_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -178,5 +177,3 @@ private:
     bool m_unlock_paid = false;
     bool m_unlock_closing = false;
 };
-
-#endif

@@ -109,7 +109,8 @@ void LevelsScene::setupCSBwin() {
         setting->setPosition(Vec2(W / 8 + (800 - W) / 2, H / 10));
     }
     if (Node* button = hudNode(root, "btn_setting")) {
-        breathe(button, button->getScale());
+        // at the common scale like every breathing button: s to 1.05 s after its first swell
+        breathe(button, s);
         bind(button, [this](Ref* sender) { menuClickSettingCallback(sender); });
     }
     Node* panel = hudNode(root, "map_setting_bg");

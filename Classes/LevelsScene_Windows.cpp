@@ -1,6 +1,7 @@
 // The level map's windows: the daily reward and the lucky wheel (map windows: a dark
 // layer, a drop-in, an exit downwards, one at a time), the more-games page and the
 // unlock-level window.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "KernelGame.h"
 #include "LevelsScene.h"
 #include "MyAnimation.h"
+#include "MoreGames.h"
 #include "MyJniHelper.h"
 #include "SpinWheel.h"
 #include "UserInfo.h"
@@ -19,6 +21,7 @@
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -269,7 +272,7 @@ void LevelsScene::startWheel() {
 }
 
 void LevelsScene::spinCoronaCallback(std::string name) {
-    log("spinCoronaCallback:%s\n", name.c_str());
+    trace("spinCoronaCallback:%s\n", name.c_str());
     if (name == "empty" || !m_corona_win) {
         settleWheelPrize();
         return;
@@ -316,6 +319,36 @@ void LevelsScene::menuCloseCoronaCallback(Ref*) {
 
 // ---- more games ----
 
+namespace {
+
+// Which table the page was built from, kept in the page root's tag: the ad client's when it
+// has one, else the games shipped with the game.
+constexpr int kPageOfShippedGames = 1;
+constexpr int kPageOfAdTable = 2;
+
+bool pageShowsAdTable(Node* page) { return page ? page->getTag() == kPageOfAdTable : norrim::SDK::ad_length > 0; }
+
+// A shipped game's entry: its icon at the left of the button and its name beside it.
+void dressShippedEntry(Node* entry, const MoreGame& game) {
+    const Size size = entry->getContentSize();
+    if (Sprite* icon = Sprite::create(game.icon)) {
+        icon->setName("more_game_icon");
+        icon->setScale(0.85f);
+        icon->setPosition(Vec2(78, size.height / 2));
+        entry->addChild(icon, 1);
+    } else {
+        log("LevelsScene: no icon \"%s\" for %s", game.icon.c_str(), game.name.c_str());
+    }
+    if (Label* name = Label::createWithBMFont("font3.fnt", game.name, TextHAlignment::LEFT)) {
+        name->setName("more_game_name");
+        name->setAnchorPoint(Vec2(0, 0.5f));
+        name->setPosition(Vec2(172, size.height / 2));
+        entry->addChild(name, 1);
+    }
+}
+
+}  // namespace
+
 void LevelsScene::menuMoreGameCallback(Ref*) {
     if (m_ad_root) return;
     DialogKit::playClick();
@@ -333,6 +366,9 @@ void LevelsScene::showAdScene() {
         return;
     }
     m_ad_root = root;
+    const bool adTable = norrim::SDK::ad_length > 0;
+    root->setTag(adTable ? kPageOfAdTable : kPageOfShippedGames);
+    const std::vector<MoreGame>& shipped = MoreGames::shipped();
     root->setAnchorPoint(Vec2(0.5f, 0.5f));
     root->setPosition(m_visible_origin + Vec2(m_visible_size.width / 2, m_visible_size.height / 2) + Vec2(800, 0));
     addChild(root, 1000);
@@ -342,10 +378,18 @@ void LevelsScene::showAdScene() {
         title->setScale(s);
         h = title->getBoundingBox().size.height;
     }
-    if (Node* bg = windowNode(root, "AdScene.csb", "ad_bg")) bg->setPosition(Vec2((800 - m_visible_size.width) / 2, 0));
+    if (Node* bg = windowNode(root, "AdScene.csb", "ad_bg")) {
+        bg->setPosition(Vec2((800 - m_visible_size.width) / 2, 0));
+        // as wide as the screen, so its rim shows on both sides at any visible width
+        if (bg->getContentSize().width > 0) bg->setScaleX(m_visible_size.width / bg->getContentSize().width);
+    }
     if (auto* scroll = dynamic_cast<ui::ScrollView*>(windowNode(root, "AdScene.csb", "ScrollView")))
         scroll->setInnerContainerSize(Size(800, 1280 - h));
-    bind(windowNode(root, "AdScene.csb", "btn_close"), [this](Ref* sender) { closeAdScene(sender); });
+    if (Node* close = windowNode(root, "AdScene.csb", "btn_close")) {
+        // inside the visible part of the page, which is narrower than the design at 720
+        close->setPositionX(std::min(close->getPositionX(), (800 + m_visible_size.width) / 2 - 60));
+        bind(close, [this](Ref* sender) { closeAdScene(sender); });
+    }
     for (int k = 1; k <= 5; ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "btn_ad_%d", k);
@@ -354,7 +398,14 @@ void LevelsScene::showAdScene() {
         entry->setScale(s);
         entry->setPosition(Vec2(400, 1170 - 210 * (k - 1) * s));
         bind(entry, [this, k](Ref* sender) { menuClickAdCallback(sender, k); });
-        // the promoted games come from the ad client's table: an entry it lacks stays hidden
+        if (!adTable) {
+            // the games shipped with the game; one the table lacks stays hidden
+            const bool known = k <= static_cast<int>(shipped.size());
+            entry->setVisible(known);
+            if (known) dressShippedEntry(entry, shipped[k - 1]);
+            continue;
+        }
+        // the ad client's table takes the page over once it has one: an entry it lacks stays hidden
         norrim::AdModel* ad = k <= norrim::SDK::ad_length ? norrim::SDK::m_ads[k - 1].get() : nullptr;
         entry->setVisible(ad != nullptr);
         if (ad && norrim::SDK::sdk) {
@@ -373,12 +424,21 @@ void LevelsScene::menuClickAdCallback(Ref* sender, int index) {
         float s0 = node->getScale();
         node->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f * s0), ScaleTo::create(0.1f, s0), nullptr));
     }
+    // entry k is read only now, from the table the page shows
     std::string value;
-    norrim::AdModel* ad =
-        index >= 1 && index <= 5 && index <= norrim::SDK::ad_length ? norrim::SDK::m_ads[index - 1].get() : nullptr;
-    if (ad) {
-        MyJniHelper::jumpToUrl(ad->m_store_url);
-        value = ad->m_package_name;
+    if (pageShowsAdTable(m_ad_root)) {
+        norrim::AdModel* ad =
+            index >= 1 && index <= 5 && index <= norrim::SDK::ad_length ? norrim::SDK::m_ads[index - 1].get() : nullptr;
+        if (ad) {
+            MyJniHelper::jumpToUrl(ad->m_store_url);
+            value = ad->m_package_name;
+        }
+    } else {
+        const std::vector<MoreGame>& shipped = MoreGames::shipped();
+        if (index >= 1 && index <= 5 && index <= static_cast<int>(shipped.size())) {
+            MyJniHelper::jumpToUrl(shipped[index - 1].link);
+            value = shipped[index - 1].package;
+        }
     }
     MyJniHelper::sendEvent("click_more_id", value);
 }

@@ -270,7 +270,7 @@ void LoadingScene::loadCache(float) {
 
 void LoadingScene::loadingCallBack(Ref*) {
     ++m_current_num;
-    log("################## currentNum=%d", m_current_num);
+    trace("################## currentNum=%d", m_current_num);
     if (m_loading_bar) m_loading_bar->setPercent(static_cast<float>(m_current_num * 100 / m_total_num));
 
     if (m_current_num == 5) {

@@ -1,5 +1,4 @@
-#ifndef QUILL_LOADINGSCENE_H
-#define QUILL_LOADINGSCENE_H
+#pragma once
 
 #include <string>
 
@@ -36,5 +35,3 @@ public:
     int m_total_num = 200;
     std::string m_sheet_names[10];
 };
-
-#endif

@@ -64,14 +64,124 @@ bool MainScene::init() {
         root->setAnchorPoint(Vec2(0.5f, 0.5f));
         root->setPosition(m_visible_origin + Vec2(m_visible_size.width / 2, m_visible_size.height / 2));
         addChild(root);
+        // On the way out the player has seen it already.
+        if (!do_exit) showNotice(root);
     }
 
-    runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([] {
-                                   if (MainScene::do_exit) AppDelegate::endApplication();
-                                   else Director::getInstance()->replaceScene(LevelsScene::createScene());
+    runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] {
+                                   m_waited = true;
+                                   if (!m_notice) leave();
                                }),
                                nullptr));
     return true;
+}
+
+void MainScene::leave() {
+    if (MainScene::do_exit) AppDelegate::endApplication();
+    else Director::getInstance()->replaceScene(LevelsScene::createScene());
+}
+
+namespace {
+
+// Breaks text into lines of at most `width` characters at spaces; a longer word (a folder's
+// path) is broken after a '/' where it can be. '\n' ends a line.
+std::string wrap(const std::string& text, size_t width) {
+    std::string out, line;
+    auto endLine = [&] {
+        out += line + "\n";
+        line.clear();
+    };
+    auto addWord = [&](std::string word) {
+        while (word.size() > width) {
+            size_t cut = word.rfind('/', width - 1);
+            cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+            if (!line.empty()) endLine();
+            line = word.substr(0, cut);
+            endLine();
+            word = word.substr(cut);
+        }
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > width) endLine();
+        line += (line.empty() ? "" : " ") + word;
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            size_t space = paragraph.find(' ', at);
+            std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            addWord(word);
+            at = space == std::string::npos ? paragraph.size() : space + 1;
+        }
+        endLine();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+bool MainScene::noticeText(const StoreStatus& status, std::string& title, std::string& text) {
+    switch (status.state) {
+        case StoreState::Ok: return false;
+        case StoreState::FolderUnwritable:
+            title = "PROGRESS CANNOT BE SAVED";
+            text = "The game cannot write to its folder (" + status.reason + "):\n" + status.folder +
+                   "\nPlay on, but what you win now is lost when the game ends. Make the folder writable or free "
+                   "some disk space, then start the game again.";
+            return true;
+        case StoreState::FileUnreadable:
+            title = "SAVED PROGRESS NOT READ";
+            text = "Your saved progress could not be read (" + status.reason + "):\n" + status.file +
+                   "\nIt is kept as it is, and nothing is saved this time. Make the file readable (or move away what "
+                   "stands in its place), then start the game again.";
+            return true;
+        case StoreState::FileMovedAside:
+            title = "SAVED PROGRESS DAMAGED";
+            text = "Your saved progress was damaged and is kept as:\n" + status.rescuePath +
+                   "\nThe game starts afresh in\n" + status.folder +
+                   "\nA backup copy can be put in its place while the game is closed.";
+            return true;
+    }
+    return false;
+}
+
+void MainScene::showNotice(Node* root) {
+    std::string title, text;
+    if (!noticeText(UserDefault::getInstance()->getStatus(), title, text)) return;
+    Node* notice = Utils::seekNodeByName(root, "home_notice");
+    if (!notice) {
+        log("MainScene: the scene file has no notice \"home_notice\"");
+        return;
+    }
+    DialogKit::setText(Utils::seekNodeByName(notice, "txt_notice_title"), title);
+    Node* body = Utils::seekNodeByName(notice, "txt_notice_text");
+    DialogKit::setText(body, wrap(text, 40));
+    // a long path or reason must still fit the panel's board
+    if (body && body->getContentSize().width * body->getScaleX() > 560)
+        body->setScale(body->getScale() * 560 / (body->getContentSize().width * body->getScaleX()));
+    if (!DialogKit::onClick(
+            notice, "btn_notice_ok", [this](Ref* sender) { menuNoticeOkCallback(sender); }, "MainScene"))
+        return;
+    // the home picture darkened behind it, over the whole visible area
+    LayerColor* shade = LayerColor::create(Color4B(0, 0, 0, 150), m_visible_size.width, m_visible_size.height);
+    shade->setPosition(notice->convertToNodeSpace(convertToWorldSpace(m_visible_origin)));
+    notice->addChild(shade, -1);
+    notice->setVisible(true);
+    m_notice = notice;
+    log("MainScene: notice \"%s\" shown", title.c_str());
+}
+
+void MainScene::menuNoticeOkCallback(Ref*) {
+    if (!m_notice) return;
+    click();
+    m_notice->setVisible(false);
+    m_notice = nullptr;
+    if (m_waited) leave();
 }
 
 void MainScene::update(float) {}
@@ -122,12 +232,12 @@ void MainScene::menuHelpCallback(Ref*) { click(); }
 
 void MainScene::menuLoginCallback(Ref*) {
     click();
-    log("..................");
+    trace("..................");
 }
 
 void MainScene::menuLogoutCallback(Ref*) {
     click();
-    log("..................");
+    trace("..................");
 }
 
 void MainScene::menuClickVelkoCallback(Ref*) {
@@ -136,7 +246,7 @@ void MainScene::menuClickVelkoCallback(Ref*) {
 }
 
 void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
-    log("############################################");
+    trace("############################################");
     int key = static_cast<int>(code);
     if (key == 6 || key == 7) {
         MyJniHelper::gameClose();
@@ -144,7 +254,7 @@ void MainScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
         purchaseAPI::stopPurchaseSystem();
         AppDelegate::endApplication();
     } else if (key == 18) {
-        log("You pressed menu button");
+        trace("You pressed menu button");
     }
 }
 

@@ -1,10 +1,11 @@
-#ifndef QUILL_MAINSCENE_H
-#define QUILL_MAINSCENE_H
+#pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 
 namespace engine {
 class LayerColor;
@@ -13,7 +14,9 @@ class ParticleSystem;
 
 // The home screen: the home picture for 2 s, then the level map, or the end of the
 // game once the map asked for it. It takes no input; its handlers are kept whole
-// although no control of the game reaches them.
+// although no control of the game reaches them. When the stored settings cannot keep
+// the player's progress (a folder that takes no file, a file that cannot be read, a
+// damaged file moved aside), it shows a notice that says so and waits for its OK.
 class MainScene : public engine::Layer {
 public:
     // Set by the map's back key and exit button; never reset.
@@ -60,6 +63,10 @@ public:
     void showDailyReword();
     // Unused: kept because the game's interface names it.
     void menuCloseDailyRewardCallback(engine::Ref* sender);
+    // Closes the notice; the map follows once the 2 s are over.
+    void menuNoticeOkCallback(engine::Ref* sender);
+    // The notice's words for what the store found; false when there is nothing to tell.
+    static bool noticeText(const engine::StoreStatus& status, std::string& title, std::string& text);
 
     engine::Node* m_daily_win = nullptr;
     engine::LayerColor* m_mask_layer = nullptr;
@@ -67,9 +74,12 @@ public:
     engine::Size m_visible_size;
     engine::Vec2 m_visible_origin;
     engine::ParticleSystem* m_particle = nullptr;
+    // The open notice ("home_notice"), null when none is shown.
+    engine::Node* m_notice = nullptr;
 
 private:
     void click();
+    void showNotice(engine::Node* root);
+    void leave();
+    bool m_waited = false;  // the 2 s are over
 };
-
-#endif

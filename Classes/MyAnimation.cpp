@@ -104,6 +104,12 @@ const std::vector<AnimRow>& animTable() {
     return rows;
 }
 
+// Animations the screens play by name rather than by number.
+const AnimRow& girlCryRow() {
+    static const AnimRow row = {run("girl_cry_%02d.png", 1, 4), 0.1f, kForever};
+    return row;
+}
+
 // The piece animations of box_an: by piece type and mode (-1: any mode).
 struct PieceAnimRow {
     int pieceType;
@@ -221,6 +227,11 @@ engine::ActionInterval* MyAnimation::getAction(ACTION_TYPE type, float x) {
     return nullptr;
 }
 
+engine::Animate* MyAnimation::girlCry() {
+    const AnimRow& row = girlCryRow();
+    return makeAnimate(row.frames, row.delay, row.loops);
+}
+
 engine::Animate* MyAnimation::box_an(int pieceType, int mode) {
     for (const PieceAnimRow& row : pieceAnimTable()) {
         if (row.pieceType == pieceType && (row.mode < 0 || row.mode == mode))
@@ -239,6 +250,7 @@ std::vector<std::string> MyAnimation::frameNames() {
     };
     for (const AnimRow& row : animTable()) add(row.frames);
     for (const PieceAnimRow& row : pieceAnimTable()) add(row.anim.frames);
+    add(girlCryRow().frames);
     return names;
 }
 

@@ -1,5 +1,4 @@
-#ifndef QUILL_MYANIMATION_H
-#define QUILL_MYANIMATION_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -79,10 +78,10 @@ public:
     // `scale` is the widget's resting scale; null for a number outside the table.
     static engine::ActionInterval* getAction(ACTION_TYPE type, float scale);
     static engine::Animate* box_an(int pieceType, int mode);
+    // The mascot crying over a lost round on the failure title: its frames, looped for ever.
+    static engine::Animate* girlCry();
     // Unused: kept because the game's interface names it.
     static engine::Animate* boxSelected();
-    // Every frame name getAnim and box_an can play, each once, in table order: the sheets must hold them all.
+    // Every frame name getAnim, box_an and girlCry can play, each once, in table order: the sheets must hold them all.
     static std::vector<std::string> frameNames();
 };
-
-#endif

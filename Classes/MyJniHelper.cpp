@@ -18,16 +18,13 @@ namespace {
 #define NOT_FOUND "\xce\xb4\xd5\xd2\xb5\xbd"
 #define NOT_FOUND_SHORT "\xce\xb4\xd5\xd2"
 
-const char kInt[] = "I";
-const char kString[] = "Ljava/lang/String;";
-
 // `logFirst` before the lookup and `missing` when the host lacks the method; null for none.
 void callHost(const char* logFirst, const char* method, const char* signature, const char* missing,
               const std::vector<engine::HostValue>& args = {}) {
-    if (logFirst) engine::log("%s", logFirst);
+    if (logFirst) engine::trace("%s", logFirst);
     engine::HostMethodInfo info;
     if (!engine::HostBridge::getStaticMethodInfo(info, MyJniHelper::kHostClass, method, signature)) {
-        if (missing) engine::log("%s", missing);
+        if (missing) engine::trace("%s", missing);
         return;
     }
     engine::HostBridge::callStaticVoidMethod(info, args);
@@ -133,14 +130,14 @@ void MyJniHelper::jumpToUrl(std::string url) {
 
 void MyJniHelper::responseBuyResult(std::string productId, bool ok) {
     if (!ok) {
-        engine::log("responseBuyResult failed: coins name:%s", productId.c_str());
+        engine::trace("responseBuyResult failed: coins name:%s", productId.c_str());
         return;
     }
-    engine::log("responseBuyResult success, coins name:%s", productId.c_str());
+    engine::trace("responseBuyResult success, coins name:%s", productId.c_str());
     for (int i = 0; i < kCoinPacks; ++i) {
         if (productId == coins_name[i]) {
             purchaseAPI::rewardCoins("coins", coins_num[i]);
-            engine::log("responseBuyResult success: add coins %d", coins_num[i]);
+            engine::trace("responseBuyResult success: add coins %d", coins_num[i]);
         }
     }
 }

@@ -1,5 +1,4 @@
-#ifndef QUILL_MYJNIHELPER_H
-#define QUILL_MYJNIHELPER_H
+#pragma once
 
 #include <string>
 
@@ -57,5 +56,3 @@ extern "C" {
 void Java_com_velko_BillingControl_reponseBuyResult(JNIEnv* env, jobject thiz, jstring productId, jboolean ok);
 void Java_com_velko_FacebookControl_shareBonus(JNIEnv* env, jobject thiz, jint coins);
 }
-
-#endif

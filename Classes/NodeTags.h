@@ -1,5 +1,4 @@
-#ifndef QUILL_NODETAGS_H
-#define QUILL_NODETAGS_H
+#pragma once
 
 // Tags and z-orders that one place sets and another looks up or relies on.
 // The values are kept as they were: tests and the tutorial's order depend on them.
@@ -41,5 +40,3 @@ constexpr int kDeadBoardBannerLift = 200000;
 constexpr int kOverviewBackdrop = 999999;
 constexpr int kOverview = 1000000;
 }  // namespace zorder
-
-#endif

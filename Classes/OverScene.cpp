@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Box.h"
 #include "DialogKit.h"
 #include "GameScene.h"
 #include "GetLifeScene.h"
@@ -61,8 +60,8 @@ void OverScene::setFacebookGroup() {}
 bool OverScene::init() {
     if (!Layer::init()) return false;
     setName("OverScene");
-    log("OverScene: level %d %s with %d stars and %d points", TopGame::m_level, TopGame::win ? "won" : "lost",
-        TopGame::m_star, TopGame::m_game_score_sum);
+    trace("OverScene: level %d %s with %d stars and %d points", TopGame::m_level, TopGame::win ? "won" : "lost",
+          TopGame::m_star, TopGame::m_game_score_sum);
     if (KernelGame::music_on) Audio::getInstance()->stopBackgroundMusic();
 
     Director* director = Director::getInstance();
@@ -184,6 +183,8 @@ void OverScene::initFailure(Node* panel, int) {
             timeline->play("girl_cry", true);
         }
     }
+    // the timeline rocks the mascot; her tears are frames of their own
+    if (Node* girl = Utils::seekNodeByName(panel, "cry_girl")) girl->runAction(MyAnimation::girlCry());
     DialogKit::onClick(
         panel, "btn_replay", [this](Ref* sender) { menuReplayCallback(sender); }, kDialog);
 
@@ -220,14 +221,7 @@ void OverScene::initFailure(Node* panel, int) {
             DialogKit::setText(label, text);
             collected += got;
             required += need;
-            char frame[32] = {};
-            Box::GetBoxSpName(TopGame::m_targets[i].type, frame);
-            if (frame[0]) {
-                if (auto* sprite = dynamic_cast<Sprite*>(icon)) sprite->setSpriteFrame(frame);
-            } else {
-                log("OverScene: target %d of level %d has piece type %d, which has no icon", k, TopGame::m_level,
-                    TopGame::m_targets[i].type);
-            }
+            DialogKit::showTargetIcon(icon, TopGame::m_targets[i].type, kDialog);
             show(tick, got >= need);
             show(cross, got < need);
         } else {

@@ -1,5 +1,4 @@
-#ifndef QUILL_OVERSCENE_H
-#define QUILL_OVERSCENE_H
+#pragma once
 
 #include "NodeTags.h"
 #include "engine/Layer.h"
@@ -51,5 +50,3 @@ private:
     // A lives shop is on its way over the dialog; taps before it shows open no second one.
     bool m_shop_pending = false;
 };
-
-#endif

@@ -186,6 +186,6 @@ void PauseScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     if (code == EventKeyboard::KeyCode::KEY_BACKSPACE) {
         closeDialog();
     } else if (static_cast<int>(code) == 18) {
-        log("You pressed menu button");
+        trace("You pressed menu button");
     }
 }

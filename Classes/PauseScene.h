@@ -1,5 +1,4 @@
-#ifndef QUILL_PAUSESCENE_H
-#define QUILL_PAUSESCENE_H
+#pragma once
 
 #include "engine/Layer.h"
 #include "engine/Scene.h"
@@ -49,5 +48,3 @@ private:
     engine::RefPtr<engine::Scene> m_covered;
     bool m_leaving = false;
 };
-
-#endif

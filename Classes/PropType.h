@@ -1,5 +1,4 @@
-#ifndef QUILL_PROPTYPE_H
-#define QUILL_PROPTYPE_H
+#pragma once
 
 // The in-round boosters, in the order of their prop keys.
 enum PROP_TYPE {
@@ -13,5 +12,3 @@ enum PROP_TYPE {
 
 // The economy's name of each booster, indexed by PROP_TYPE.
 constexpr const char* kPropKeys[] = {"SHOVEL", "SCISSOR", "STAR", "NEST", "KETTLE", "BIRD"};
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_ROUNDSTATE_H
-#define QUILL_ROUNDSTATE_H
+#pragma once
 
 // The round state lives in TopGame's statics. These are the one place that clears
 // it and the one place that fills it for a level, shared by the level map, the
@@ -12,5 +11,3 @@ void resetRoundState();
 // stars: moves, spawn list, targets with fresh zero scores, battle flag, no
 // start boosters. False (logged, state reset) when the table has no such level.
 bool fillRoundState(int n);
-
-#endif

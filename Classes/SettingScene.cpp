@@ -132,7 +132,7 @@ void SettingScene::onKeyReleased(EventKeyboard::KeyCode code, Event*) {
     if (m_closing) return;
     // only code 7 closes it: the phone's back key (6) leaves it open, as players know it
     if (static_cast<int>(code) == 7) close();
-    else if (static_cast<int>(code) == 18) log("You pressed menu button");
+    else if (static_cast<int>(code) == 18) trace("You pressed menu button");
 }
 
 void SettingScene::close() {

@@ -1,5 +1,4 @@
-#ifndef QUILL_SETTINGSCENE_H
-#define QUILL_SETTINGSCENE_H
+#pragma once
 
 #include "engine/Layer.h"
 #include "engine/Scene.h"
@@ -42,5 +41,3 @@ private:
     // Set once a close has started: further taps and keys are ignored, so it pops once.
     bool m_closing = false;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_SHOPCOMMON_H
-#define QUILL_SHOPCOMMON_H
+#pragma once
 
 #include <vector>
 
@@ -31,5 +30,3 @@ void popOut(engine::Node* root, bool withSound);
 void jellyAfterPopIn(engine::Node* root, const std::vector<engine::Node*>& buttons, bool ownScale);
 
 }  // namespace shop
-
-#endif

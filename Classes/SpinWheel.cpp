@@ -86,7 +86,7 @@ void SpinWheel::startSpin(std::function<void(std::string)> onResult, bool) {
         m_picked = static_cast<int>((k + static_cast<unsigned>(s)) % n);
         m_target_angle = turns + static_cast<float>(m_picked) * 360.0f / nf;
     } else {
-        const int j = static_cast<int>(engine::random01() * nf);
+        const int j = engine::randomSlot(engine::random01(), static_cast<int>(n));
         m_target_angle = turns + static_cast<float>(j) * 360.0f / nf;
     }
     m_scale = static_cast<float>(m_target_angle / curve(m_duration, m_curve_centre, m_curve_width));

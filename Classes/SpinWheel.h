@@ -1,5 +1,4 @@
-#ifndef QUILL_SPINWHEEL_H
-#define QUILL_SPINWHEEL_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -57,5 +56,3 @@ private:
     float m_offset = 0;
     bool m_spinning = false;
 };
-
-#endif

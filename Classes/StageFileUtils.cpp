@@ -3,8 +3,9 @@
 #include "engine/UserDefault.h"
 #include "purchase/StageFileUtils.h"
 
-// The store writes the whole file (temporary file, fsync, rename) on every set,
-// so each save below is already flushed when the set returns.
+// A save changes the store in memory; the store writes the whole file (temporary file,
+// fsync, rename) with the other changes of the frame, when the frame ends. A kill loses
+// at most that frame's saves, and never leaves a half-written file.
 
 // Plain integers under plain keys: not the economy's encoded ones, and stored files rely on both.
 void StageFileUtils::saveIntegerDataToSD(const char* key, int value) {

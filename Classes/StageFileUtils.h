@@ -1,12 +1,11 @@
-#ifndef QUILL_STAGEFILEUTILS_H
-#define QUILL_STAGEFILEUTILS_H
+#pragma once
 
 #include <string>
 
 // The integer and text settings every screen keeps under its own keys.
 class StageFileUtils {
 public:
-    // Stored at once: the whole store is on disk when this returns.
+    // Kept in memory at once, on disk when the frame ends (with the frame's other changes).
     static void saveIntegerDataToSD(const char* key, int value);
     static int getIntegerDataFromSD(const char* key, int defaultValue);
     // Unused: kept because the game's interface names it.
@@ -14,5 +13,3 @@ public:
     // Unused: kept because the game's interface names it.
     static std::string getStringDataFromSD(const char* key, const char* defaultValue);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_TDINVFILEUTILS_H
-#define QUILL_TDINVFILEUTILS_H
+#pragma once
 
 #include <string>
 
@@ -13,5 +12,3 @@ public:
     // Unused: kept because the game's interface names it.
     static void saveFile(const char* text, std::string name);
 };
-
-#endif

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Box.h"
+#include "BoxType.h"
 #include "BuyGoldScene.h"
 #include "DialogKit.h"
 #include "GameScene.h"
@@ -122,18 +122,9 @@ bool TipScene::init() {
         if (k != shown || !panel) continue;
         for (int i = 0; i < shown; ++i) {
             const _Target& target = TopGame::m_targets[i];
-            char frame[32] = {};
-            Box::GetBoxSpName(target.type, frame);
+            trace("Target icon name:%s", DialogKit::targetIconFrame(target.type).c_str());
             std::snprintf(name, sizeof name, "target_icon_%d", i + 1);
-            auto* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(panel, name));
-            if (frame[0]) {
-                log("Target icon name:%s", frame);
-                if (icon) icon->setSpriteFrame(frame);
-            } else {
-                // as on the play screen: a piece type without a picture keeps the empty one
-                log("TipScene: target %d of level %d has piece type %d, which has no icon", i + 1, TopGame::m_level,
-                    target.type);
-            }
+            DialogKit::showTargetIcon(Utils::seekNodeByName(panel, name), target.type, kDialog);
             std::snprintf(name, sizeof name, "num_%d", i + 1);
             DialogKit::setNumber(Utils::seekNodeByName(panel, name), target.count);
         }

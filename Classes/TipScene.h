@@ -1,5 +1,4 @@
-#ifndef QUILL_TIPSCENE_H
-#define QUILL_TIPSCENE_H
+#pragma once
 
 #include "NodeTags.h"
 #include "engine/Layer.h"
@@ -62,5 +61,3 @@ private:
     bool m_leaving = false;
     bool m_shop_pending = false;
 };
-
-#endif

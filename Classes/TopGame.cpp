@@ -57,9 +57,7 @@ void showNode(Node* node, bool visible) {
 }
 
 void showTypeIcon(Sprite* icon, int type) {
-    std::string frame = targetIconFrame(type);
-    if (icon && !frame.empty()) icon->setSpriteFrame(frame);
-    else if (icon) log("TopGame: target type %d has no icon", type);
+    if (icon) DialogKit::showTargetIcon(icon, type, "TopGame");
 }
 
 const Vec2 kIconLayout[4][4] = {
@@ -93,7 +91,7 @@ void TopGame::setText(ui::TextBMFont* label, int value) { DialogKit::setNumber(l
 
 bool TopGame::init() {
     if (!Node::init()) return false;
-    log("........................init top");
+    trace("........................init top");
     Node* root = GameScene::rootNode;
     if (m_target_num > kSlots) {
         log("TopGame: level %d has %d targets; the display shows the first %d", m_level, m_target_num, kSlots);

@@ -1,5 +1,4 @@
-#ifndef QUILL_TOPGAME_H
-#define QUILL_TOPGAME_H
+#pragma once
 
 #include <string>
 
@@ -94,12 +93,11 @@ private:
     static void setText(engine::ui::TextBMFont* label, int value);
     engine::Vec2 overlayCentre() const;
     engine::LayerColor* makeDarkLayer(uint8_t opacity);
-    // The dark layer and a title that drops in, waits and leaves, then hands over to the result.
-    engine::ActionTimeline* showTitle(const char* file);
+    // The dark layer and a title that drops in, waits and leaves, then hands over to the result;
+    // the title, with its timeline (null without one) running on it.
+    engine::Node* showTitle(const char* file, engine::ActionTimeline** timeline);
     void pulseMoves(float scale);
 
     // The offer panel is taken once: a second press while it slides out does nothing.
     bool m_offer_answered = false;
 };
-
-#endif

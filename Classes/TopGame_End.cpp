@@ -18,6 +18,7 @@
 #include "VisibleRect.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -43,6 +44,14 @@ Node* loadPanel(const char* file, ActionTimeline** timeline) {
     if (tl) node->runAction(tl);
     *timeline = tl;
     return node;
+}
+
+// Prices are truncated to whole coins, as players have always paid them; a price no int
+// holds is out of reach.
+int fiveMovesPrice() {
+    float price = purchaseAPI::getPropPrice("ADD_FIVE_MOVE");
+    if (!(price > -2147483520.0f && price < 2147483520.0f)) return 2147483647;
+    return static_cast<int>(price);
 }
 
 }  // namespace
@@ -154,6 +163,8 @@ void TopGame::showBuyStep() {
     } else {
         log("TopGame: the panel has no text \"txt_gold\"");
     }
+    // the play-on button says what the five moves cost, as the economy will charge it
+    DialogKit::setNumber(Utils::seekNodeByName(m_buy_panel, "txt_price"), fiveMovesPrice());
     DialogKit::onClick(
         m_buy_panel, "bt_playon", [this](Ref* sender) { menuBuy5StepsCallback(sender); }, "TopGame");
     DialogKit::onClick(
@@ -179,8 +190,7 @@ void TopGame::menuBuy5StepsCallback(Ref* sender) {
     if (auto* button = dynamic_cast<Node*>(sender)) {
         if (ActionInterval* press = MyAnimation::getAction(ACTION_PRESS, button->getScale())) button->runAction(press);
     }
-    // prices are truncated to whole coins, as players have always paid them
-    int price = static_cast<int>(purchaseAPI::getPropPrice("ADD_FIVE_MOVE"));
+    int price = fiveMovesPrice();
     if (purchaseAPI::getCoinsCounts("coins") < price) {
         Director::getInstance()->pushScene(TransitionFade::create(0, BuyGoldScene::createScene()));
         return;
@@ -231,21 +241,26 @@ void TopGame::menuBuyGoldCallback(Ref*) {
 }
 
 void TopGame::showFail() {
-    if (ActionTimeline* timeline = showTitle("title_failed.csb")) timeline->play("girl_cry", true);
+    ActionTimeline* timeline = nullptr;
+    Node* title = showTitle("title_failed.csb", &timeline);
+    if (timeline) timeline->play("girl_cry", true);
+    // the timeline rocks her; her tears are frames of their own
+    if (Node* girl = Utils::seekNodeByName(title, "cry_girl")) girl->runAction(MyAnimation::girlCry());
 }
 
 void TopGame::showWin() {
-    if (ActionTimeline* timeline = showTitle("title_success.csb")) timeline->gotoFrameAndPlay(0, 15, true);
+    ActionTimeline* timeline = nullptr;
+    showTitle("title_success.csb", &timeline);
+    if (timeline) timeline->gotoFrameAndPlay(0, 15, true);
 }
 
-ActionTimeline* TopGame::showTitle(const char* file) {
+Node* TopGame::showTitle(const char* file, ActionTimeline** timeline) {
     DialogKit::playEffect("popup.mp3");
     float s = VisibleRect::getScale();
     Vec2 t = overlayCentre() + Vec2(0, 200);
     LayerColor* layer = makeDarkLayer(130);
     addChild(layer);
-    ActionTimeline* timeline = nullptr;
-    Node* title = loadPanel(file, &timeline);
+    Node* title = loadPanel(file, timeline);
     if (!title) title = Node::create();
     title->setScale(s);
     title->setPosition(t + Vec2(0, 1000));
@@ -257,7 +272,7 @@ ActionTimeline* TopGame::showTitle(const char* file) {
                                           dark->removeFromParent();
                                           KernelGame::status = GAME_STATUS_RESULT_NEXT;
                                       })));
-    return timeline;
+    return title;
 }
 
 void TopGame::toOverScene() {

@@ -1,5 +1,4 @@
-#ifndef QUILL_USERINFO_H
-#define QUILL_USERINFO_H
+#pragma once
 
 #include "PropType.h"
 
@@ -65,5 +64,3 @@ public:
 private:
     static void refreshCache();
 };
-
-#endif

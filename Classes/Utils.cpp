@@ -37,7 +37,7 @@ void Utils::encode(std::string content, std::string name) {
     }
     std::fwrite(encoded.data(), 1, encoded.size(), file);
     std::fclose(file);
-    engine::log("save file success:%s.", path.c_str());
+    engine::trace("save file success:%s.", path.c_str());
 }
 
 void Utils::encodeFile(std::string source, std::string name) {
@@ -60,7 +60,7 @@ std::string Utils::massup(std::string text) {
         long r = lrand48();
         char picked = left[static_cast<size_t>(r) % left.size()];
         result += picked;
-        engine::log("%s", result.c_str());
+        engine::trace("%s", result.c_str());
         for (auto it = left.begin(); it != left.end(); ++it) {
             if (*it == picked) {
                 left.erase(it);
@@ -68,7 +68,7 @@ std::string Utils::massup(std::string text) {
             }
         }
     }
-    engine::log("%s", result.c_str());
+    engine::trace("%s", result.c_str());
     return result;
 }
 
@@ -81,7 +81,7 @@ engine::Node* Utils::seekNodeByTag(engine::Node* root, int tag) {
 }
 
 struct tm* Utils::getDateNow() {
-    engine::log("Call gettimeofday");
+    engine::trace("Call gettimeofday");
     // One buffer per thread; valid until this thread's next call, as with localtime().
     static thread_local struct tm now;
     now = engine::localTimeNow();

@@ -1,5 +1,4 @@
-#ifndef QUILL_UTILS_H
-#define QUILL_UTILS_H
+#pragma once
 
 #include <ctime>
 #include <string>
@@ -30,5 +29,3 @@ public:
     // Local time of now (the engine's wall clock, so tests can set it).
     static struct tm* getDateNow();
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_VISIBLERECT_H
-#define QUILL_VISIBLERECT_H
+#pragma once
 
 #include "engine/Geometry.h"
 
@@ -35,5 +34,3 @@ public:
 
     static engine::Rect s_visibleRect;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_DESKTOP_ADSHOWCASE_H
-#define QUILL_DESKTOP_ADSHOWCASE_H
+#pragma once
 
 #include <string>
 
@@ -10,5 +9,3 @@
 bool startAdShowcase(const std::string& server, const std::string& views);
 // Releases what the showcase holds (before the director goes).
 void stopAdShowcase();
-
-#endif

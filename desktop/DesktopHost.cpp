@@ -74,14 +74,14 @@ bool DesktopHost::hasStaticMethod(const std::string& className, const std::strin
 
 void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method,
                                        const std::vector<engine::HostValue>& args) {
-    engine::log("host: %s%s(%s)", method.methodName.c_str(), method.signature.c_str(), describe(args).c_str());
+    engine::trace("host: %s%s(%s)", method.methodName.c_str(), method.signature.c_str(), describe(args).c_str());
     if (method.methodName == "buyProp" && !args.empty()) {
         std::string product = args[0].s;
         const bool ok = _storeAnswer == StoreAnswer::BUY;
-        engine::log("store: %s %s", product.c_str(),
-                    ok                                     ? "bought"
-                    : _storeAnswer == StoreAnswer::DECLINE ? "declined"
-                                                           : "cancelled by the player");
+        engine::trace("store: %s %s", product.c_str(),
+                      ok                                     ? "bought"
+                      : _storeAnswer == StoreAnswer::DECLINE ? "declined"
+                                                             : "cancelled by the player");
         answer([product, ok]() {
             JNIEnv env;
             jstring id = env.NewStringUTF(product.c_str());
@@ -99,14 +99,44 @@ void DesktopHost::callStaticVoidMethod(const engine::HostMethodInfo& method,
 
 void DesktopHost::answer(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(_mutex);
-    _answers.emplace_back(std::move(work));
+    _queue.push_back(std::move(work));
+    if (!_running) {
+        // A thread left by an earlier join has finished its loop: joining it is immediate.
+        if (_thread.joinable()) _thread.join();
+        _running = true;
+        _thread = std::thread([this] { answerLoop(); });
+    }
+    _wake.notify_one();
+}
+
+void DesktopHost::answerLoop() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return !_queue.empty() || _stopping; });
+        if (_queue.empty()) break;
+        std::function<void()> work = std::move(_queue.front());
+        _queue.pop_front();
+        lock.unlock();
+        if (_observer) _observer();
+        work();
+        lock.lock();
+    }
+    _running = false;
 }
 
 void DesktopHost::joinAnswers() {
-    std::vector<std::thread> answers;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        answers.swap(_answers);
+    for (;;) {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_thread.joinable()) {
+                _stopping = false;
+                return;
+            }
+            _stopping = true;
+            thread = std::move(_thread);
+        }
+        _wake.notify_all();
+        thread.join();
     }
-    for (std::thread& t : answers) t.join();
 }

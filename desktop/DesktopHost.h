@@ -2,6 +2,8 @@
 // The desktop's stand-in for the phone's host application: it has every static
 // method the game calls, logs each call, and answers coin purchases and shares
 // from a thread of its own, as a phone store would.
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,13 +29,25 @@ public:
     void callStaticVoidMethod(const engine::HostMethodInfo& method,
                               const std::vector<engine::HostValue>& args) override;
 
-    // Waits for the answers still on their way.
+    // Delivers every answer still on its way, then stops the answer thread (the next
+    // answer starts it again). The destructor does the same.
     void joinAnswers();
+
+    // Runs on the answer thread before each answer is delivered (nullptr: nothing).
+    // Set it while no answer is on its way.
+    void setAnswerObserver(std::function<void()> observer) { _observer = std::move(observer); }
 
 private:
     void answer(std::function<void()> work);
+    void answerLoop();
 
     StoreAnswer _storeAnswer = StoreAnswer::BUY;
+    std::function<void()> _observer;
+    // One thread delivers the answers in the order they were given, however many come.
     std::mutex _mutex;
-    std::vector<std::thread> _answers;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _queue;
+    std::thread _thread;
+    bool _running = false;   // the thread has not yet finished its loop
+    bool _stopping = false;  // the thread ends once the queue is empty
 };

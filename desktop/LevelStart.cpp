@@ -10,18 +10,21 @@
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 
-namespace {
-
-// What the loading screen would have registered and read, and the round state the level
-// map fills on a tap of the level's button. Null (logged) for a level the table lacks.
-Level* prepareLevel(int n) {
+void prepareWithoutLoadingScreen() {
     for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
                               "ui.plist", "UiSmall1.plist"}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     KernelGame::music_on = UserInfo::getMusic();
     KernelGame::sound_on = UserInfo::getSound();
+}
 
+namespace {
+
+// The loading screen's part, and the round state the level map fills on a tap of the
+// level's button. Null (logged) for a level the table lacks.
+Level* prepareLevel(int n) {
+    prepareWithoutLoadingScreen();
     if (!fillRoundState(n)) {
         engine::log("quillonde: the level table has no level %d", n);
         return nullptr;

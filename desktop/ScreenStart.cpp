@@ -2,13 +2,11 @@
 
 #include "BuyGoldScene.h"
 #include "GetLifeScene.h"
-#include "KernelGame.h"
+#include "LevelStart.h"
+#include "LevelsScene.h"
 #include "SettingScene.h"
-#include "UserInfo.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/Transition.h"
 
 bool isScreenName(const std::string& name) { return name == "coins" || name == "lives" || name == "settings"; }
@@ -20,14 +18,9 @@ bool openScreenDirectly(const std::string& name, bool overLevel) {
     }
     engine::Director* director = engine::Director::getInstance();
     if (!overLevel) {
-        // What the loading screen would have registered and read; an empty stage beneath.
-        for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
-                                  "ui.plist", "UiSmall1.plist"}) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        }
-        KernelGame::music_on = UserInfo::getMusic();
-        KernelGame::sound_on = UserInfo::getSound();
-        director->replaceScene(engine::Scene::create());
+        // The level map beneath, so that closing the screen lands where a player can go on.
+        prepareWithoutLoadingScreen();
+        director->replaceScene(LevelsScene::createScene());
     }
     if (name == "coins") director->pushScene(engine::TransitionFade::create(0, BuyGoldScene::createScene()));
     else if (name == "lives") director->pushScene(engine::TransitionFade::create(0, GetLifeScene::createScene()));

@@ -15,6 +15,7 @@
 #include "AppDelegate.h"
 #include "DesktopHost.h"
 #include "LevelStart.h"
+#include "LifeCycle.h"
 #include "ScreenStart.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -25,6 +26,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
 
 #include "WindowRun.h"
 
@@ -32,6 +34,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool verbose = false;
     double seconds = 0;
     std::string resources;
     std::string writable;
@@ -48,8 +51,9 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: quillonde [--headless SECONDS] [--resources DIR] [--size WxH] [--writable DIR] [--level N]\n"
                  "                 [--screen coins|lives|settings] [--store buy|decline|cancel]\n"
-                 "                 [--ad-server URL [--ad-views LIST]]\n"
+                 "                 [--ad-server URL [--ad-views LIST]] [--verbose]\n"
                  "  --headless SECONDS  no window: run SECONDS of frames (1/60 s each) as fast as possible\n"
+                 "                      (without it, a start with no display stops and says so)\n"
                  "  --resources DIR     the resource root (default: Resources beside the build's desktop/)\n"
                  "  --size WxH          the window's frame size in pixels (default 400x640)\n"
                  "  --writable DIR      where settings are saved (default: the user's data folder)\n"
@@ -59,7 +63,11 @@ void usage(FILE* out) {
                  "  --store ANSWER      how the store answers coin purchases: buy (default),\n"
                  "                      decline or cancel (each from the store's own thread)\n"
                  "  --ad-server URL     fetch the cross-promotions from this server and show them\n"
-                 "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n");
+                 "  --ad-views LIST     which: banner,icon,pause,fail,loading (the default), full, exit\n"
+                 "  --verbose           the game's whole trace on the terminal too\n"
+                 "The terminal shows the start-up lines, warnings and errors. Every line, the game's trace\n"
+                 "included, goes to quillonde.log in the settings folder, replaced at each start and kept\n"
+                 "under 2 MiB (the older half in quillonde.log.1).\n");
 }
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -75,6 +83,10 @@ int parse(int argc, char** argv, Options& o) {
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 1;
+        }
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
         }
         if (!hasValue || (arg != "--headless" && arg != "--resources" && arg != "--size" && arg != "--writable" &&
                           arg != "--level" && arg != "--screen" && arg != "--store" && arg != "--ad-server" &&
@@ -170,19 +182,44 @@ bool resourcesUsable(const std::string& root) {
     return true;
 }
 
+// The store checks its file and folder when it first reads them (its write test leaves no
+// file); the terminal gets one plain line for what the player would lose. The home screen
+// shows the same in the window.
 void warnIfNotWritable(const std::string& folder) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::string probe = folder + ".quillonde-write-test";
-    bool ok =
-        (files->isDirectoryExist(folder) || files->createDirectory(folder)) && files->writeStringToFile("ok", probe);
-    if (ok) {
-        files->removeFile(probe);
-        return;
+    engine::StoreStatus status = engine::UserDefault::getInstance()->getStatus();
+    const char* why = status.reason.c_str();
+    switch (status.state) {
+        case engine::StoreState::Ok: break;
+        case engine::StoreState::FolderUnwritable:
+            std::fprintf(stderr, "quillonde: cannot write to '%s' (%s): progress will not be saved\n", folder.c_str(),
+                         why);
+            break;
+        case engine::StoreState::FileUnreadable:
+            std::fprintf(stderr,
+                         "quillonde: the saved progress '%s' cannot be read (%s): it is kept as it is and nothing "
+                         "is saved this run\n",
+                         status.file.c_str(), why);
+            break;
+        case engine::StoreState::FileMovedAside:
+            std::fprintf(stderr, "quillonde: the saved progress '%s' was damaged (%s): kept as '%s', starting afresh\n",
+                         status.file.c_str(), why, status.rescuePath.c_str());
+            break;
     }
-    std::fprintf(stderr, "quillonde: cannot write to '%s': progress will not be saved\n", folder.c_str());
 }
 
-int runHeadless(double seconds) {
+// The game's trace goes to a log file beside the settings; the terminal keeps what a player
+// should read.
+void startLogFile(const std::string& folder, bool verbose) {
+    engine::setLogVerbose(verbose);
+    std::string path = folder + "quillonde.log";
+    if (engine::openLogFile(path))
+        engine::log("quillonde: the game's log is in %s%s", path.c_str(), verbose ? "" : " (--verbose shows it here)");
+    else
+        engine::log("quillonde: no log file could be written at %s; the game's trace is not kept%s", path.c_str(),
+                    verbose ? "" : " (--verbose shows it here)");
+}
+
+int runHeadless(double seconds, LifeCycle& life) {
     engine::Director* director = engine::Director::getInstance();
     const float dt = 1.0f / 60;
     long frames = std::lround(seconds * 60);
@@ -198,7 +235,7 @@ int runHeadless(double seconds) {
         }
     }
     // As when the window closes: the game's way out stores what must not be lost.
-    if (!director->isEnded()) AppDelegate::endApplication();
+    if (!director->isEnded()) life.quit();
     if (!reported && frames > 0) {
         engine::log("quillonde: no scene ran");
         return 1;
@@ -218,6 +255,7 @@ int main(int argc, char** argv) {
     files->setDefaultResourceRootPath(resources);
     if (!options.writable.empty()) files->setWritablePath(options.writable);
     warnIfNotWritable(files->getWritablePath());
+    startLogFile(files->getWritablePath(), options.verbose);
     engine::log("quillonde: resources %s, settings in %s", files->getDefaultResourceRootPath().c_str(),
                 files->getWritablePath().c_str());
 
@@ -251,7 +289,8 @@ int main(int argc, char** argv) {
         app->applicationDidFinishLaunching();
         if (options.level && !openLevelStart(options.level)) return 1;
         if (!options.screen.empty()) openScreenDirectly(options.screen, options.level != 0);
-        rc = runHeadless(options.seconds);
+        LifeCycle life(app);
+        rc = runHeadless(options.seconds, life);
     } else {
         rc = runWindowed(app, options.level, options.screen);
     }
@@ -264,5 +303,6 @@ int main(int argc, char** argv) {
     engine::HostBridge::setHost(nullptr);
     director->reset();
     delete app;
+    engine::closeLogFile();
     return rc;
 }

@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/AddressSanitizer.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/TextureCache.h"
+
+// The engine's pools must know they run under the sanitizer (clang says so only through
+// __has_feature), or freed nodes and actions would be recycled unseen.
+#if defined(QUILL_FUZZ_BUILD) && !ENGINE_ASAN
+#error "the fuzz build runs under AddressSanitizer, but the engine does not see it"
+#endif
 
 namespace fuzzsupport {
 

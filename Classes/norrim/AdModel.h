@@ -1,5 +1,4 @@
-#ifndef QUILL_NORRIM_ADMODEL_H
-#define QUILL_NORRIM_ADMODEL_H
+#pragma once
 
 #include <string>
 
@@ -58,5 +57,3 @@ bool isPackageName(const std::string& name);
 bool isPictureAddress(const std::string& url);
 
 }  // namespace norrim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_NORRIM_ADSCENE_H
-#define QUILL_NORRIM_ADSCENE_H
+#pragma once
 
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -19,5 +18,3 @@ public:
 };
 
 }  // namespace norrim
-
-#endif

@@ -332,14 +332,14 @@ void SDK::initConfig(engine::Node* node) {
 }
 
 void SDK::updateRes(float) {
-    engine::log("updateRes..............");
+    engine::trace("updateRes..............");
     if (status != 0) return;
     status = 1;
     if (!m_loaded && !isBusy()) {
         if (m_retry_wait > 0) {
             --m_retry_wait;
         } else if (m_failed_loads < kMaxConfigAttempts) {
-            engine::log("updateRes..............");
+            engine::trace("updateRes..............");
             downConfig();
         }
     }
@@ -418,6 +418,7 @@ void SDK::configFailed(const char* why) {
     ++m_failed_loads;
     m_retry_step = m_retry_step == 0 ? kFirstRetryTicks : std::min(m_retry_step * 2, kLastRetryTicks);
     m_retry_wait = m_retry_step;
+    if (m_failed_loads >= kMaxConfigAttempts) removeStaged();  // no next try to keep them for
     if (m_failed_loads >= kMaxConfigAttempts)
         engine::log("ads: configuration not loaded (%s); no more requests in this run after %d tries", why,
                     m_failed_loads);
@@ -466,8 +467,15 @@ void SDK::loadAds(int oldVersion) {
 
     ad_length = read.count;
     m_pictures_failed = false;
-    m_staged.clear();
     m_gone.clear();
+    m_wanted.clear();
+    for (int i = 0; i < ad_length; ++i)
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            const AdKindInfo& info = kindInfo(kind);
+            const std::string& address = (*m_ads[i]).*(info.url);
+            if (!address.empty()) m_wanted[pictureFileName(*m_ads[i], kind)] = Wanted{address, (*m_ads[i]).*(info.ver)};
+        }
+    dropStagedNotWanted();
     std::string folder = writable();
     for (int i = 0; i < ad_length; ++i) {
         AdModel* fresh = m_ads[i];
@@ -489,6 +497,12 @@ void SDK::downImage(AdModel* cached, AdModel* fresh) {
         if (address.empty()) continue;  // nothing to fetch: the view skips this entry for this kind
         std::string name = pictureFileName(*fresh, kind);
         if (cached && (*cached).*(info.ver) == (*fresh).*(info.ver) && fileExists(folder + name)) continue;
+        // Arrived whole for an earlier try of this configuration: only what is missing is asked for.
+        auto staged = m_staged.find(name);
+        if (staged != m_staged.end() && staged->second.what == Wanted{address, (*fresh).*(info.ver)} &&
+            engine::FileUtils::getInstance()->getFileSize(folder + name + kTempSuffix) ==
+                static_cast<long>(staged->second.bytes))
+            continue;
         if (std::find(m_picture_tags.begin(), m_picture_tags.end(), name) != m_picture_tags.end()) continue;
         m_picture_tags.push_back(name);
         down(address, name);
@@ -513,14 +527,25 @@ void SDK::pictureAnswer(const std::string& tag, engine::network::HttpResponse* r
     } else {
         const std::vector<char>* data = response->getResponseData();
         std::string error;
+        size_t staged = 0;
+        for (const auto& entry : m_staged)
+            if (entry.first != tag) staged += entry.second.bytes;
+        auto wanted = m_wanted.find(tag);
         if (!checkPicture(reinterpret_cast<const unsigned char*>(data->data()), data->size(), nullptr, error)) {
             engine::log("ads: picture %s refused: %s", tag.c_str(), error.c_str());
             m_pictures_failed = true;
+        } else if (wanted == m_wanted.end()) {
+            engine::log("ads: picture %s is not part of the configuration; dropped", tag.c_str());
+        } else if (staged + data->size() > requestLimits().cacheBytes) {
+            // The entry shows no picture of this kind rather than the cache growing past its size.
+            engine::log("ads: picture %s left out: the pictures of this configuration pass the cache's %zu bytes",
+                        tag.c_str(), requestLimits().cacheBytes);
+            m_gone.push_back(tag);
         } else if (!writeWhole(writable() + tag + kTempSuffix, data->data(), data->size())) {
             engine::log("ads: cannot write %s%s", tag.c_str(), kTempSuffix);
             m_pictures_failed = true;
         } else {
-            m_staged.push_back(tag);
+            m_staged[tag] = Staged{wanted->second, data->size()};
         }
     }
     if (m_picture_tags.empty()) finishLoad();
@@ -528,21 +553,76 @@ void SDK::pictureAnswer(const std::string& tag, engine::network::HttpResponse* r
 
 void SDK::removeStaged() {
     std::string folder = writable();
-    for (const std::string& tag : m_staged) ::unlink((folder + tag + kTempSuffix).c_str());
+    for (const auto& entry : m_staged) ::unlink((folder + entry.first + kTempSuffix).c_str());
     m_staged.clear();
+}
+
+void SDK::dropStagedNotWanted() {
+    std::string folder = writable();
+    for (auto it = m_staged.begin(); it != m_staged.end();) {
+        auto wanted = m_wanted.find(it->first);
+        if (wanted != m_wanted.end() && wanted->second == it->second.what) {
+            ++it;
+            continue;
+        }
+        ::unlink((folder + it->first + kTempSuffix).c_str());
+        it = m_staged.erase(it);
+    }
+}
+
+void SDK::trimCache() {
+    namespace fs = std::filesystem;
+    const std::string folder = writable();
+    struct Picture {
+        fs::path path;
+        uintmax_t bytes;
+        fs::file_time_type time;
+    };
+    std::vector<Picture> listed;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        const size_t n = name.size();
+        if (!startsWith(name, "ad_") || n < 4 || name.compare(n - 4, 4, ".png") != 0) continue;
+        std::error_code fileEc;
+        if (!e.is_regular_file(fileEc)) continue;
+        if (!m_wanted.count(name)) {
+            fs::remove(e.path(), fileEc);
+            engine::log("ads: %s is no longer listed; removed", name.c_str());
+            continue;
+        }
+        Picture p{e.path(), e.file_size(fileEc), e.last_write_time(fileEc)};
+        if (fileEc) continue;
+        total += p.bytes;
+        listed.push_back(std::move(p));
+    }
+    const uintmax_t cap = requestLimits().cacheBytes;
+    if (total <= cap) return;
+    std::sort(listed.begin(), listed.end(),
+              [](const Picture& a, const Picture& b) { return a.time != b.time ? a.time < b.time : a.path < b.path; });
+    for (const Picture& p : listed) {
+        if (total <= cap) break;
+        std::error_code fileEc;
+        if (!fs::remove(p.path, fileEc)) continue;
+        total -= p.bytes;
+        engine::log("ads: %s removed, the oldest picture while the cache passed %ju bytes",
+                    p.path.filename().string().c_str(), cap);
+    }
 }
 
 // All pictures of a configuration answer are in: keep the new state whole, or none of it.
 void SDK::finishLoad() {
     std::string folder = writable();
     if (m_pictures_failed) {
-        removeStaged();
+        // What arrived whole stays staged for the next try.
         m_gone.clear();
         m_pending_config.clear();
         configFailed("pictures missing");
         return;
     }
-    for (const std::string& tag : m_staged) {
+    for (const auto& entry : m_staged) {
+        const std::string& tag = entry.first;
         if (std::rename((folder + tag + kTempSuffix).c_str(), (folder + tag).c_str()) != 0) {
             engine::log("ads: cannot put %s in place; the cached configuration stays as it was", tag.c_str());
             removeStaged();
@@ -562,6 +642,7 @@ void SDK::finishLoad() {
         return;
     }
     m_pending_config.clear();
+    trimCache();
     m_loaded = true;
     m_failed_loads = 0;
     m_retry_step = 0;
@@ -576,7 +657,7 @@ engine::Texture2D* SDK::loadPicture(AdModel* ad, int kind, bool quiet) {
         if (!quiet) engine::log("not found %s", path.c_str());
         return nullptr;
     }
-    if (!quiet) engine::log("getImage %s", path.c_str());
+    if (!quiet) engine::trace("getImage %s", path.c_str());
     long size = engine::FileUtils::getInstance()->getFileSize(path);
     if (size <= 0 || static_cast<size_t>(size) > requestLimits().pictureBytes) {
         engine::log("ads: picture %s refused: %ld bytes", path.c_str(), size);

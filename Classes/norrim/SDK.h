@@ -1,7 +1,7 @@
-#ifndef QUILL_NORRIM_SDK_H
-#define QUILL_NORRIM_SDK_H
+#pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +36,9 @@ struct RequestLimits {
     double pictureSeconds = 60;  // the whole transfer of one picture
     size_t configBytes = 64 * 1024;
     size_t pictureBytes = 2 * 1024 * 1024;
+    // All the pictures in the writable folder together (and those of a load on their way):
+    // past it the oldest go, and a load keeps no more than fits.
+    size_t cacheBytes = 64 * 1024 * 1024;
 };
 const RequestLimits& requestLimits();
 void setRequestLimits(const RequestLimits& limits);
@@ -167,6 +170,11 @@ private:
     void configFailed(const char* why);
     void finishLoad();
     void removeStaged();
+    // Staged pictures the new configuration no longer asks for, as it asks for them now.
+    void dropStagedNotWanted();
+    // Once a configuration is in place: pictures it does not list go, then the oldest
+    // until the folder's pictures fit the cache's size.
+    void trimCache();
 
     // Request bookkeeping, so that at most one configuration request is out and a
     // new configuration is only kept once its pictures are in.
@@ -176,14 +184,25 @@ private:
     int m_retry_step = 0;  // the last wait
     int m_failed_loads = 0;
     bool m_said_no_domain = false;
-    std::string m_pending_config;             // checked configuration text, written once its pictures are in
+    std::string m_pending_config;  // checked configuration text, written once its pictures are in
+    // A picture by address and version, as a configuration asks for it.
+    struct Wanted {
+        std::string url;
+        int ver = 0;
+        bool operator==(const Wanted& o) const { return url == o.url && ver == o.ver; }
+    };
+    struct Staged {
+        Wanted what;
+        size_t bytes = 0;
+    };
     std::vector<std::string> m_picture_tags;  // pictures still on their way
-    std::vector<std::string> m_staged;        // pictures received for this load, in temporary files
-    std::vector<std::string> m_gone;          // pictures the server no longer has
+    std::map<std::string, Wanted> m_wanted;   // every picture of the configuration being loaded
+    // Pictures received whole (checked) for the configuration being loaded, in temporary files
+    // until all are in; a failed load keeps them, so the next try asks only for the rest.
+    std::map<std::string, Staged> m_staged;
+    std::vector<std::string> m_gone;  // pictures the server no longer has
     bool m_pictures_failed = false;
     unsigned m_generation = 0;  // answers of an earlier run (destroyInstance) are ignored
 };
 
 }  // namespace norrim
-
-#endif

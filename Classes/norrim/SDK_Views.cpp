@@ -80,7 +80,7 @@ engine::MenuItemSprite* SDK::makeItem(AdModel* ad, int kind, const engine::MenuI
 // ---- banner ----
 
 void SDK::showBanner(engine::Node* node) {
-    engine::log("showBanner......");
+    engine::trace("showBanner......");
     if (!node) return;
     node->unschedule("norrim_updateBanner");
     node->schedule([node](float dt) { SDK::getInstance()->updateBanner(node, dt); }, 1.0f, "norrim_updateBanner");
@@ -94,7 +94,7 @@ void SDK::updateBanner(engine::Node* node, float) {
 }
 
 void SDK::hideBanner() {
-    engine::log("hideBanner......");
+    engine::trace("hideBanner......");
     hideAdmobBanner();
 }
 
@@ -104,7 +104,7 @@ void SDK::updateBannerImage(engine::Node* node) {
     if (m_banner_tick % 30 != 4) return;
     if (m_banner_wait > 0) --m_banner_wait;
     if (m_banner_wait > 0) return;
-    engine::log("updateBannerImage......");
+    engine::trace("updateBannerImage......");
 
     // Past the last slot (after a full table) counts as an empty slot, so the rotation goes on.
     m_banner_cur = m_banner_next;
@@ -157,12 +157,12 @@ void SDK::showExit(engine::Node* node) {
         AppDelegate::endApplication();
         return;
     }
-    engine::log("showExit..............");
+    engine::trace("showExit..............");
     if (status == 1) return;
     status = 1;
     // The slot comes from "exit_num" on every try; one outside the table wraps in pick().
     for (int t = 1;; ++t) {
-        engine::log("findCount..............%d,%d", t, m_exit_next);
+        engine::trace("findCount..............%d,%d", t, m_exit_next);
         if (t > ad_length + 10) {
             status = 0;
             AppDelegate::endApplication();
@@ -220,7 +220,7 @@ engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& 
         if (t > ad_length + 10) return nullptr;
         if (next >= ad_length && !shown) return nullptr;
         AdModel* ad = pick(m_ads, next, cur);
-        if (logCurrent) engine::log("showIconAdCurrNum..............%d,%d", cur, next);
+        if (logCurrent) engine::trace("showIconAdCurrNum..............%d,%d", cur, next);
         engine::MenuItem::Callback callback;
         if (kind == kKindIcon) callback = [](engine::Ref* sender) { SDK::getInstance()->menuIconCallback(sender); };
         else callback = [kind](engine::Ref* sender) { SDK::getInstance()->menuAdCallback(sender, kind); };
@@ -237,7 +237,7 @@ engine::MenuItemSprite* SDK::placeRotating(int kind, int& next, int& cur, bool& 
 }
 
 void SDK::showIconAd(engine::Node* node, const engine::Vec2& p) {
-    engine::log("showIconAd..............");
+    engine::trace("showIconAd..............");
     if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindIcon, m_icon_next, m_icon_cur, m_icon_shown, true);
     if (!item) return;
@@ -256,7 +256,7 @@ void SDK::showIconAd(engine::Node* node, const engine::Vec2& p) {
 }
 
 void SDK::showPauseAd(engine::Node* node, const engine::Vec2& p) {
-    engine::log("showPauseAd..............");
+    engine::trace("showPauseAd..............");
     if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindPause, m_pause_next, m_pause_cur, m_pause_shown, false);
     if (!item) return;
@@ -266,7 +266,7 @@ void SDK::showPauseAd(engine::Node* node, const engine::Vec2& p) {
 }
 
 void SDK::showFailAd(engine::Node* node, const engine::Vec2& p) {
-    engine::log("showFailAd..............");
+    engine::trace("showFailAd..............");
     if (!node) return;
     engine::MenuItemSprite* item = placeRotating(kKindFail, m_fail_next, m_fail_cur, m_fail_shown, false);
     if (!item) return;
@@ -277,7 +277,7 @@ void SDK::showFailAd(engine::Node* node, const engine::Vec2& p) {
 // ---- loading: the cached table, so it can show before the fresh configuration is in ----
 
 void SDK::showLoadingAd(engine::Node* node, const engine::Vec2& p) {
-    engine::log("showLoadingAd..............");
+    engine::trace("showLoadingAd..............");
     if (!node || m_cached_count == 0 || !m_has_loading_ad) return;
     // Each try moves the rotation on by one, so the table bounds the tries.
     for (int tries = 0; tries <= kMaxAds + 1; ++tries) {
@@ -306,7 +306,7 @@ void SDK::showAd() {
     if (status == 1) return;
     status = 1;
     m_show_count = m_show_count == INT_MAX ? 1 : m_show_count + 1;
-    engine::log("showADPNum=!!!!!!!!!!!!!!!!!!!!!! %d,^^^^ adscare = %d", m_show_count, ad_scale);
+    engine::trace("showADPNum=!!!!!!!!!!!!!!!!!!!!!! %d,^^^^ adscare = %d", m_show_count, ad_scale);
     // ad_scale was clamped to 0..kMaxAdScale when it was read.
     if (ad_scale == 0 && showAdmobAd()) {
         status = 0;
@@ -340,7 +340,7 @@ void SDK::showAd() {
 
 void SDK::openURLByNum(int* slot, int kind) {
     if (!slot) return;
-    engine::log("openURLByNum:%d", *slot);
+    engine::trace("openURLByNum:%d", *slot);
     if (*slot < 0 || *slot >= kMaxAds || !m_ads[*slot]) *slot = 0;
     AdModel* ad = m_ads[*slot];
     if (ad && !ad->m_store_url.empty()) openURL(ad->m_store_url, ad->m_package_name, kind);
@@ -376,7 +376,7 @@ void SDK::menuIconCallback(engine::Ref* sender) {
     takeSlot(sender, m_icon_cur);
     openURLByNum(&m_icon_cur, kKindIcon);
     AdModel* ad = pick(m_ads, m_icon_next, m_icon_cur);
-    engine::log("showIconAdCurrNum..............%d,%d", m_icon_cur, m_icon_next);
+    engine::trace("showIconAdCurrNum..............%d,%d", m_icon_cur, m_icon_next);
     engine::Texture2D* texture = loadPicture(ad, kKindIcon, false);
     if (!texture) return;
     reportInfo(ad->m_package_name, kKindIcon);

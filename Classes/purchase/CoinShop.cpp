@@ -105,7 +105,7 @@ void CoinShop::initUI() {
     }
     const engine::ValueMap& bg = bgIt->second.asValueMap();
     const std::string picName = text(bg, "picName");
-    engine::log("%s", picName.c_str());
+    engine::trace("%s", picName.c_str());
     engine::Sprite* background = frameSprite(picName);
     if (!background) {
         engine::log("CoinShop: no sprite frame \"%s\" for the background; the shop stays empty", picName.c_str());
@@ -213,7 +213,7 @@ void CoinShop::registerPurchaseKey(const std::string& purchaseKey, int count) {
 
 void CoinShop::menuCallBack(engine::Ref*, const std::string& buttonKey, const std::string& purchaseKey, int) {
     if (m_closing) return;
-    engine::log("%s", buttonKey.c_str());
+    engine::trace("%s", buttonKey.c_str());
     if (buttonKey == "close") {
         close();
     } else if (buttonKey == "buy") {

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_COINSHOP_H
-#define QUILL_PURCHASE_COINSHOP_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -69,5 +68,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

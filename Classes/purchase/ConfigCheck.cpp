@@ -82,12 +82,15 @@ struct Checker {
         int cycle = 0;
         if (!s || !boolean(*s, "active", path, &active) || !integer(*s, "cycle", path, 0, &cycle)) return false;
         if (active && cycle < 1) return fail(path + "/cycle", "below 1 while the daily reward is active");
+        if (cycle > ConfigSystem::kMaxDailyCycle) return fail(path + "/cycle", "above 366 days (a year at most)");
+        const DayMembers days = ConfigSystem::dayMembers(*s, cycle);
         for (int d = 1; d <= cycle; ++d) {
-            const std::string name = std::to_string(d);
-            const Value* day = object(*s, name.c_str(), path);
-            const std::string dayPath = path + "/" + name;
+            const std::string dayPath = path + "/" + std::to_string(d);
+            const Value* day = days[d - 1];
+            if (!day) return fail(dayPath, "missing");
+            if (!day->IsObject()) return fail(dayPath, "not an object");
             // a day's count is only handed out: any whole number does
-            if (!day || !text(*day, "type", dayPath) || !text(*day, "kind", dayPath) ||
+            if (!text(*day, "type", dayPath) || !text(*day, "kind", dayPath) ||
                 !integer(*day, "count", dayPath, INT_MIN))
                 return false;
         }
@@ -149,6 +152,25 @@ struct Checker {
 };
 
 }  // namespace
+
+static_assert(ConfigSystem::kMaxDailyCycle <= 999, "day names are read up to three digits");
+
+DayMembers ConfigSystem::dayMembers(const rapidjson::Value& section, int cycle) {
+    DayMembers days(cycle > 0 ? static_cast<size_t>(cycle) : 0, nullptr);
+    if (days.empty() || !section.IsObject()) return days;
+    // One pass over the section: a name lookup per day would cost the section's size every time.
+    // Only a plain decimal name ("7", never "07") is a day; the first of a repeated name counts.
+    for (auto it = section.MemberBegin(); it != section.MemberEnd(); ++it) {
+        const char* name = it->name.GetString();
+        const rapidjson::SizeType length = it->name.GetStringLength();
+        if (length == 0 || length > 3 || name[0] == '0') continue;
+        int day = 0;
+        for (rapidjson::SizeType k = 0; k < length && day >= 0; ++k)
+            day = name[k] >= '0' && name[k] <= '9' ? day * 10 + (name[k] - '0') : -1;
+        if (day >= 1 && day <= cycle && !days[day - 1]) days[day - 1] = &it->value;
+    }
+    return days;
+}
 
 float ConfigSystem::textToFloat(const char* text) {
     const float v = std::strtof(text ? text : "", nullptr);

@@ -65,7 +65,7 @@ engine::network::HttpRequest::ProgressCallback progressLog(const std::string& ur
     return [url, lastPercent](int64_t now, int64_t total) {
         if (total <= 0) return;  // size not known yet: no percentage to give
         const int percent = static_cast<int>(static_cast<double>(now) / static_cast<double>(total) * 100);
-        if (lastPercent->exchange(percent) != percent) engine::log("%s downloading... %d%%", url.c_str(), percent);
+        if (lastPercent->exchange(percent) != percent) engine::trace("%s downloading... %d%%", url.c_str(), percent);
     };
 }
 
@@ -98,14 +98,14 @@ void finish(Download& job, engine::network::HttpResponse* response) {
     int rs = -1;
     for (int attempt = 0; attempt < job.limits.renameAttempts && rs != 0; ++attempt) {
         rs = std::rename(tmp.c_str(), job.path.c_str());
-        engine::log("rs:%d", rs);
+        engine::trace("rs:%d", rs);
     }
     if (rs != 0) {
         std::remove(tmp.c_str());
         failed(job, ("cannot move the download to " + job.path).c_str());
         return;
     }
-    engine::log("succeed downloading \r\nurl:%s \r\npath:%s----------->%d", job.url.c_str(), job.path.c_str(), rs);
+    engine::trace("succeed downloading \r\nurl:%s \r\npath:%s----------->%d", job.url.c_str(), job.path.c_str(), rs);
     if (job.tellMainThread) ConfigSystem::finishOnMainThread(job.serial, job.fileName);
 }
 

@@ -150,8 +150,9 @@ void ConfigSystem::parseLifeSystemConf(const rapidjson::Value& s) {
 void ConfigSystem::parseDailyRewordSystemConf(const rapidjson::Value& s) {
     _dailyActive = s["active"].GetBool();
     _dailyCycle = s["cycle"].GetInt();
-    for (int d = 1; d <= _dailyCycle; ++d) {
-        const rapidjson::Value& day = s[std::to_string(d).c_str()];
+    const DayMembers days = dayMembers(s, _dailyCycle);
+    for (const rapidjson::Value* found : days) {
+        const rapidjson::Value& day = *found;  // the check made sure every day is there
         auto data = std::make_unique<DailyRewordData>();
         data->type = day["type"].GetString();
         data->kind = day["kind"].GetString();

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_CONFIGSYSTEM_H
-#define QUILL_PURCHASE_CONFIGSYSTEM_H
+#pragma once
 
 #include <rapidjson/document.h>
 
@@ -31,6 +30,9 @@ struct DailyRewordData {
     std::string kind;
     int count = 0;
 };
+
+// The section members named "1" .. "cycle", in day order (null where one is missing).
+using DayMembers = std::vector<const rapidjson::Value*>;
 
 // Limits of the update download (each download takes a copy when it starts).
 struct DownloadLimits {
@@ -97,6 +99,11 @@ public:
     // What a download's completion (on the main thread) calls once its file is in place:
     // onGetFinished, when the configuration that started the download is still the one in use.
     static void finishOnMainThread(unsigned serial, const std::string& fileName);
+
+    // Longest daily-reward cycle a configuration may have: a year.
+    static constexpr int kMaxDailyCycle = 366;
+    // Finds the days of a daily-reward section in one pass over its members.
+    static DayMembers dayMembers(const rapidjson::Value& section, int cycle);
 
     // Checks a parsed configuration: every member the economy reads, of its type and
     // in range. `why` names the first fault.
@@ -173,5 +180,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

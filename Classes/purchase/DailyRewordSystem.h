@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_DAILYREWORDSYSTEM_H
-#define QUILL_PURCHASE_DAILYREWORDSYSTEM_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -38,5 +37,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

@@ -29,7 +29,7 @@ struct tm g_lastLogin;
 }  // namespace
 
 struct tm Date::get_date_now() {
-    engine::log("Call gettimeofday");
+    engine::trace("Call gettimeofday");
     return engine::localTimeNow();
 }
 

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_DATE_H
-#define QUILL_PURCHASE_DATE_H
+#pragma once
 
 #include <ctime>
 
@@ -26,5 +25,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

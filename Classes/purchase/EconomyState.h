@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_ECONOMYSTATE_H
-#define QUILL_PURCHASE_ECONOMYSTATE_H
+#pragma once
 
 namespace purchase {
 
@@ -8,5 +7,3 @@ namespace purchase {
 void resetEconomyState();
 
 }  // namespace purchase
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_LIFESYSTEM_H
-#define QUILL_PURCHASE_LIFESYSTEM_H
+#pragma once
 
 #include "engine/Node.h"
 
@@ -65,5 +64,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_ONLINECOUNTING_H
-#define QUILL_PURCHASE_ONLINECOUNTING_H
+#pragma once
 
 #include "engine/Node.h"
 
@@ -36,5 +35,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

@@ -80,7 +80,7 @@ bool PropSystem::useProps(const std::string& name) {
     const std::string key = getSdKeyByName(name);
     const int count = StageFileUtils::getIntegerDataFromSD(key.c_str(), p->initCount);
     if (count <= 0) return false;
-    engine::log("propName - %s, sdKey - %s, propCount - %d-------------", name.c_str(), key.c_str(), count);
+    engine::trace("propName - %s, sdKey - %s, propCount - %d-------------", name.c_str(), key.c_str(), count);
     StageFileUtils::saveIntegerDataToSD(key.c_str(), count - 1);
     return true;
 }

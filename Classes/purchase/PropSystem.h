@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_PROPSYSTEM_H
-#define QUILL_PURCHASE_PROPSYSTEM_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -43,5 +42,3 @@ private:
 };
 
 }  // namespace purchase
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_PURCHASELOG_H
-#define QUILL_PURCHASE_PURCHASELOG_H
+#pragma once
 
 namespace purchase {
 
@@ -12,5 +11,3 @@ void reportAssert(const char* message, const char* source, const char* function,
 void reportAssertLine(const char* source, const char* function, int line);
 
 }  // namespace purchase
-
-#endif

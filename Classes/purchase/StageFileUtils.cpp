@@ -54,7 +54,7 @@ int StageFileUtils::decodeInteger(const std::string& stored) {
 }
 
 void StageFileUtils::saveIntegerDataToSD(const char* name, int value) {
-    // The engine's store writes the whole file on every set, so the value is on disk here.
+    // In memory here; the engine's store writes it with the frame's other changes when the frame ends.
     engine::UserDefault::getInstance()->setStringForKey(ecryptKey(name).c_str(), encodeInteger(value));
 }
 

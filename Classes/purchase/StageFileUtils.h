@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_STAGEFILEUTILS_H
-#define QUILL_PURCHASE_STAGEFILEUTILS_H
+#pragma once
 
 #include <string>
 
@@ -7,7 +6,7 @@ namespace purchase {
 
 // The economy's integers in the engine's stored settings, not in the clear: the key
 // is "a" and the hexadecimal bytes of the name, the value the standard base 64 of
-// its decimal text. Every write flushes the store at once.
+// its decimal text. A write reaches the disk when the frame ends, with the others of the frame.
 class StageFileUtils {
 public:
     // "" (and a log line) for a name longer than 100 bytes; that empty key is then used.
@@ -28,5 +27,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

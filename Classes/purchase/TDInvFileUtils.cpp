@@ -11,7 +11,7 @@ namespace purchase {
 
 std::string TDInvFileUtils::getFileByName(const std::string& name) {
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
-    engine::log("path = %s", path.c_str());
+    engine::trace("path = %s", path.c_str());
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         engine::log("open file error.");
@@ -27,19 +27,19 @@ std::string TDInvFileUtils::getFileByName(const std::string& name) {
         std::fclose(file);
         return std::string();
     }
-    engine::log("count the file content len = %ld", length);
+    engine::trace("count the file content len = %ld", length);
     std::string text(static_cast<size_t>(length), '\0');
     const size_t got = length > 0 ? std::fread(&text[0], 1, text.size(), file) : 0;
     text.resize(got);
-    engine::log("has read Length = %zu", got);
-    engine::log("has read content = %s", text.c_str());
+    engine::trace("has read Length = %zu", got);
+    engine::trace("has read content = %s", text.c_str());
     std::fclose(file);
     return text;
 }
 
 void TDInvFileUtils::saveFile(const std::string& text, const std::string& name) {
     const std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
-    engine::log("wanna save file path = %s", path.c_str());
+    engine::trace("wanna save file path = %s", path.c_str());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         engine::log("save file error.");

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_TDINVFILEUTILS_H
-#define QUILL_PURCHASE_TDINVFILEUTILS_H
+#pragma once
 
 #include <string>
 
@@ -16,5 +15,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

@@ -43,7 +43,7 @@ void VirtualCoinSystem::startVirtualSystem(const rapidjson::Value& document) {
         if (StageFileUtils::getIntegerDataFromSD(key.c_str(), initCount) == initCount)
             StageFileUtils::saveIntegerDataToSD(key.c_str(), initCount);
     }
-    engine::log("coin kinds ----- %d", static_cast<int>(_coinKindNames.size()));
+    engine::trace("coin kinds ----- %d", static_cast<int>(_coinKindNames.size()));
 }
 
 int VirtualCoinSystem::getCoinsCounts(const std::string& kind) {

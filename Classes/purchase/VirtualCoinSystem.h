@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_VIRTUALCOINSYSTEM_H
-#define QUILL_PURCHASE_VIRTUALCOINSYSTEM_H
+#pragma once
 
 #include <rapidjson/document.h>
 
@@ -60,5 +59,3 @@ public:
 };
 
 }  // namespace purchase
-
-#endif

@@ -1,12 +1,11 @@
 #include "purchase/purchaseAPI.h"
 
 #include <climits>
-#include <thread>
 
 #include "SpinWheel.h"
 #include "engine/Director.h"
+#include "engine/HostBridge.h"
 #include "engine/Log.h"
-#include "engine/Scheduler.h"
 #include "purchase/ConfigSystem.h"
 #include "purchase/DailyRewordSystem.h"
 #include "purchase/Date.h"
@@ -25,9 +24,6 @@ const char kDailyMessage[] = "Check the plist file, make sure DailyRewardSystem 
 const char kCoinsMessage[] = "Check the plist file, make sure VirtualCoinSystem is active !!!";
 const char kPropsMessage[] = "Check the plist file, make sure PropSystem is active !!!";
 const char kSource[] = "Classes/purchase/purchase";
-
-std::thread::id g_mainThread;
-bool g_mainThreadKnown = false;
 
 ConfigSystem* config() { return ConfigSystem::getInstance(); }
 
@@ -61,8 +57,6 @@ SpinWheel* wheel(const char* operation) {
 // ---- life cycle ----
 
 void purchaseAPI::initPurchaseSystem(std::string fileName, std::string secondFileName) {
-    g_mainThread = std::this_thread::get_id();
-    g_mainThreadKnown = true;
     ConfigSystem* c = ConfigSystem::LoadConfig(fileName, secondFileName);
     if (c->isLifeSystemActive()) LifeSystem::creatLifeSystem(c->getDefaultMaxLivesSpace(), c->getDefaultOneLifeTime());
     if (c->isPropSystemActive()) PropSystem::startPropSystem(c->getPropDateArray());
@@ -172,10 +166,9 @@ void purchaseAPI::costCoins(std::string kind, int n) {
 }
 
 void purchaseAPI::rewardCoins(std::string kind, int n) {
-    if (g_mainThreadKnown && std::this_thread::get_id() != g_mainThread) {
+    if (!engine::Director::getInstance()->isMainThread()) {
         // The host answers on its own thread; the store is the main thread's.
-        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [kind, n]() { purchaseAPI::rewardCoins(kind, n); });
+        engine::HostBridge::answerOnMainThread([kind, n]() { purchaseAPI::rewardCoins(kind, n); });
         return;
     }
     CHECK_ACTIVE(coinsActive(), kCoinsMessage);
@@ -255,9 +248,9 @@ float purchaseAPI::getPropPrice(std::string name) {
 }
 
 void purchaseAPI::sayPropSailResult(std::string purchaseKey, bool ok) {
-    if (g_mainThreadKnown && std::this_thread::get_id() != g_mainThread) {
+    if (!engine::Director::getInstance()->isMainThread()) {
         // A store answers on its own thread; the shop polling for it lives on the main one.
-        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        engine::HostBridge::answerOnMainThread(
             [purchaseKey, ok]() { purchaseAPI::sayPropSailResult(purchaseKey, ok); });
         return;
     }

@@ -1,5 +1,4 @@
-#ifndef QUILL_PURCHASE_PURCHASEAPI_H
-#define QUILL_PURCHASE_PURCHASEAPI_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -11,8 +10,9 @@ class Scene;
 class SpinWheel;
 
 // The rest of the game's only door into the economy (namespace purchase).
-// Main thread only, except rewardCoins, which the host may call from its own
-// thread: such calls are handed to the main thread's task queue.
+// Main thread only, except rewardCoins and sayPropSailResult, which a host may call from
+// its own thread: such a call is handed over once, through the host bridge, and runs on
+// the main thread at the start of the next frame (before initPurchaseSystem too).
 // The spellings (Reword, Creat, Nub, Sail, Verison) are kept: the game's interface names them so.
 class purchaseAPI {
 public:
@@ -71,5 +71,3 @@ public:
     static void startSpin(std::function<void(std::string)> onResult, bool flag);
     static void setSpinParams(float seconds, int turns, float curveCentre, float curveWidth);
 };
-
-#endif

@@ -40,4 +40,11 @@ void setWallClock(std::function<time_t()> source) {
 
 float random01() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483647.0); }
 
+int randomSlot(float draw, int n) {
+    if (n < 1) return 0;
+    // the product in float, as the callers always computed it, so every other draw lands where it did
+    int slot = static_cast<int>(draw * static_cast<float>(n));
+    return slot < 0 ? 0 : slot >= n ? n - 1 : slot;
+}
+
 }  // namespace engine

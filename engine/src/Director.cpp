@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include <cstdlib>
+
 #include "engine/ActionManager.h"
 #include "engine/Animation.h"
 #include "engine/BMFontConfiguration.h"
@@ -27,6 +29,17 @@ Director::Director()
       _eventDispatcher(new EventDispatcher()),
       _textureCache(new TextureCache()) {}
 
+void Director::runOnMainThread(std::function<void()> work) {
+    if (!work) return;
+    if (isMainThread()) work();
+    else _scheduler->performFunctionInMainThread(std::move(work));
+}
+
+void Director::offMainThread(const char* call) {
+    log("%s called off the main thread: main-thread only", call ? call : "(a call)");
+    std::abort();
+}
+
 void Director::setOpenGLView(GLView* view) { _view = view; }
 
 Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
@@ -34,6 +47,7 @@ Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() :
 Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
 
 void Director::runWithScene(Scene* scene) {
+    checkMainThread("Director::runWithScene");
     if (!scene) return;
     if (!_stack.empty()) {
         log("Director: runWithScene while a scene runs; replacing it");
@@ -44,6 +58,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::pushScene(Scene* scene) {
+    checkMainThread("Director::pushScene");
     if (!scene) return;
     _sendCleanup = false;
     _stack.emplace_back(scene);
@@ -51,6 +66,7 @@ void Director::pushScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
+    checkMainThread("Director::replaceScene");
     if (!scene) return;
     if (_stack.empty()) {
         pushScene(scene);
@@ -62,6 +78,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::popScene() {
+    checkMainThread("Director::popScene");
     if (_stack.empty()) return;
     _stack.pop_back();
     if (_stack.empty()) {
@@ -73,6 +90,7 @@ void Director::popScene() {
 }
 
 void Director::popToRootScene() {
+    checkMainThread("Director::popToRootScene");
     if (_stack.size() <= 1) return;
     // The covered scenes in between never run again.
     while (_stack.size() > 2) {

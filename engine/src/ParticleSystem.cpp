@@ -22,10 +22,39 @@ float minusOneToOne(unsigned int& state) {
     return static_cast<float>((state >> 8) & 0xffffff) / 8388607.5f - 1.0f;
 }
 
-float number(const ValueMap& dict, const char* key, float fallback = 0) {
-    auto it = dict.find(key);
-    return it == dict.end() ? fallback : it->second.asFloat();
-}
+// Far above what an effect needs (the shipped ones use tens, the sun 350): an effect file
+// cannot make the emitter ask for gigabytes.
+constexpr double kMaxParticles = 10000;
+
+// The numbers of one effect file, each kept within a range where the emitter's arithmetic
+// stays finite. Not a number refuses the file; out of range is clamped, with a log line.
+class Numbers {
+public:
+    Numbers(const ValueMap& dict, const std::string& file) : _dict(dict), _file(file) {}
+
+    float get(const char* key, double low, double high, double fallback = 0) {
+        auto it = _dict.find(key);
+        if (it == _dict.end()) return static_cast<float>(fallback);
+        double v = it->second.asDouble();
+        if (std::isnan(v)) {
+            log("ParticleSystem '%s': %s is not a number", _file.c_str(), key);
+            _ok = false;
+            return static_cast<float>(fallback);
+        }
+        if (v < low || v > high) {
+            double kept = v < low ? low : high;
+            log("ParticleSystem '%s': %s %g is outside %g .. %g; %g is used", _file.c_str(), key, v, low, high, kept);
+            v = kept;
+        }
+        return static_cast<float>(v);
+    }
+    bool ok() const { return _ok; }
+
+private:
+    const ValueMap& _dict;
+    const std::string& _file;
+    bool _ok = true;
+};
 
 }  // namespace
 
@@ -52,7 +81,8 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 bool ParticleSystem::initWithTotalParticles(int count) {
     if (!Node::init()) return false;
     _total = std::max(0, count);
-    _particles.reserve(static_cast<size_t>(_total));
+    // room for a sane effect at once; a larger one grows as it emits
+    _particles.reserve(static_cast<size_t>(std::min(_total, static_cast<int>(kMaxParticles))));
     _active = true;
     scheduleUpdate();
     return true;
@@ -74,42 +104,75 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string& fileForLog) {
-    int count = static_cast<int>(number(dict, "maxParticles"));
-    if (count <= 0) {
+    Numbers n(dict, fileForLog);
+    constexpr double kTime = 3600;       // seconds
+    constexpr double kSize = 4096;       // points
+    constexpr double kDistance = 1e5;    // points, and points a second
+    constexpr double kGravity = 1e6;     // points a second squared
+    constexpr double kTurn = 360 * 100;  // degrees
+    float count = n.get("maxParticles", 0, kMaxParticles);
+    if (!n.ok()) return false;
+    if (count < 1) {
         log("ParticleSystem '%s': maxParticles must be above 0", fileForLog.c_str());
         return false;
     }
-    if (number(dict, "emitterType") != 0) {
+    float emitter = n.get("emitterType", -1e9, 1e9);
+    if (!n.ok() || emitter != 0) {
         log("ParticleSystem '%s': only the gravity emitter (type 0) is drawn", fileForLog.c_str());
         return false;
     }
-    if (!initWithTotalParticles(count)) return false;
-    _duration = number(dict, "duration", DURATION_INFINITY);
-    _life = number(dict, "particleLifespan", 1);
-    _lifeVar = number(dict, "particleLifespanVariance");
-    _emissionRate = _life > 0 ? _total / _life : 0;
-    _startSize = number(dict, "startParticleSize", 10);
-    _startSizeVar = number(dict, "startParticleSizeVariance");
-    _endSize = number(dict, "finishParticleSize", -1);
-    _endSizeVar = number(dict, "finishParticleSizeVariance");
-    auto colour = [&dict](const char* prefix) {
+    // a negative duration is the designers' "for ever"
+    float duration = n.get("duration", -kTime, kTime, DURATION_INFINITY);
+    float life = n.get("particleLifespan", 0, kTime, 1);
+    float lifeVar = n.get("particleLifespanVariance", -kTime, kTime);
+    float startSize = n.get("startParticleSize", 0, kSize, 10);
+    float startSizeVar = n.get("startParticleSizeVariance", -kSize, kSize);
+    // -1: the end size is the start size
+    float endSize = n.get("finishParticleSize", -1, kSize, -1);
+    float endSizeVar = n.get("finishParticleSizeVariance", -kSize, kSize);
+    auto colour = [&n](const char* prefix, double low) {
         std::string p(prefix);
-        return Color4F(number(dict, (p + "Red").c_str()), number(dict, (p + "Green").c_str()),
-                       number(dict, (p + "Blue").c_str()), number(dict, (p + "Alpha").c_str()));
+        return Color4F(n.get((p + "Red").c_str(), low, 1), n.get((p + "Green").c_str(), low, 1),
+                       n.get((p + "Blue").c_str(), low, 1), n.get((p + "Alpha").c_str(), low, 1));
     };
-    _startColor = colour("startColor");
-    _startColorVar = colour("startColorVariance");
-    _endColor = colour("finishColor");
-    _endColorVar = colour("finishColorVariance");
-    _speed = number(dict, "speed");
-    _speedVar = number(dict, "speedVariance");
-    _angle = number(dict, "angle", 90);
-    _angleVar = number(dict, "angleVariance");
-    _gravity = Vec2(number(dict, "gravityx"), number(dict, "gravityy"));
-    _posVar = Vec2(number(dict, "sourcePositionVariancex"), number(dict, "sourcePositionVariancey"));
-    _startSpin = number(dict, "rotationStart");
-    _endSpin = number(dict, "rotationEnd");
-    _additive = number(dict, "blendFuncDestination") == 1;
+    Color4F startColor = colour("startColor", 0);
+    Color4F startColorVar = colour("startColorVariance", -1);
+    Color4F endColor = colour("finishColor", 0);
+    Color4F endColorVar = colour("finishColorVariance", -1);
+    float speed = n.get("speed", -kDistance, kDistance);
+    float speedVar = n.get("speedVariance", -kDistance, kDistance);
+    float angle = n.get("angle", -kTurn, kTurn, 90);
+    float angleVar = n.get("angleVariance", -kTurn, kTurn);
+    Vec2 gravity(n.get("gravityx", -kGravity, kGravity), n.get("gravityy", -kGravity, kGravity));
+    Vec2 posVar(n.get("sourcePositionVariancex", -kDistance, kDistance),
+                n.get("sourcePositionVariancey", -kDistance, kDistance));
+    float startSpin = n.get("rotationStart", -kTurn, kTurn);
+    float endSpin = n.get("rotationEnd", -kTurn, kTurn);
+    float blend = n.get("blendFuncDestination", -1e9, 1e9);
+    if (!n.ok()) return false;
+
+    if (!initWithTotalParticles(static_cast<int>(count))) return false;
+    _duration = duration < 0 ? DURATION_INFINITY : duration;
+    _life = life;
+    _lifeVar = lifeVar;
+    _emissionRate = _life > 0 ? _total / _life : 0;
+    _startSize = startSize;
+    _startSizeVar = startSizeVar;
+    _endSize = endSize;
+    _endSizeVar = endSizeVar;
+    _startColor = startColor;
+    _startColorVar = startColorVar;
+    _endColor = endColor;
+    _endColorVar = endColorVar;
+    _speed = speed;
+    _speedVar = speedVar;
+    _angle = angle;
+    _angleVar = angleVar;
+    _gravity = gravity;
+    _posVar = posVar;
+    _startSpin = startSpin;
+    _endSpin = endSpin;
+    _additive = blend == 1;
 
     auto tex = dict.find("textureFileName");
     if (tex != dict.end() && !tex->second.asString().empty()) {
@@ -161,7 +224,8 @@ void ParticleSystem::addParticle() {
                 clamp01(_endColor.b + _endColorVar.b * minusOneToOne(seed)),
                 clamp01(_endColor.a + _endColorVar.a * minusOneToOne(seed)));
     p.color = start;
-    float life = p.timeToLive > 0 ? p.timeToLive : 1;
+    // a particle living a few microseconds would turn its changes a second into infinities
+    float life = p.timeToLive > 1e-3f ? p.timeToLive : 1e-3f;
     p.deltaColor =
         Color4F((end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life, (end.a - start.a) / life);
     p.size = std::max(0.0f, _startSize + _startSizeVar * minusOneToOne(seed));

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "engine/AddressSanitizer.h"
 
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if !ENGINE_POOLS
 // Under the address sanitizer every object is its own allocation, so that a use
 // after release is still caught.
 void* take(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
@@ -22,6 +26,19 @@ struct FreeBlock {
     FreeBlock* next;
 };
 thread_local FreeBlock* t_free[kClasses] = {};
+
+#if ENGINE_ASAN
+// The leak check does not look inside poisoned blocks, where the free lists run: the slabs
+// are listed where it looks.
+void keepSlab(void* slab) {
+    static std::mutex mutex;
+    static auto* slabs = new std::vector<void*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    slabs->push_back(slab);
+}
+#else
+void keepSlab(void*) {}
+#endif
 
 std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
@@ -38,8 +55,11 @@ void* take(std::size_t size) noexcept {
             b->next = t_free[k];
             t_free[k] = b;
         }
+        keepSlab(slab);
+        poisonFreeBlock(slab, kSlab);
     }
     FreeBlock* b = t_free[k];
+    unpoisonBlock(b, (k + 1) * kGrain);
     t_free[k] = b->next;
     return b;
 }
@@ -53,6 +73,8 @@ void give(void* object, std::size_t size) noexcept {
     std::size_t k = classOf(size);
     b->next = t_free[k];
     t_free[k] = b;
+    // a free block is nobody's: touching it is a use after free
+    poisonFreeBlock(b, (k + 1) * kGrain);
 }
 #endif
 

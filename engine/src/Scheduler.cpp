@@ -212,9 +212,19 @@ void Scheduler::runFunctionsToBePerformed() {
 }
 
 void Scheduler::removeAllFunctionsToBePerformed() {
-    std::lock_guard<std::mutex> lock(_tasksMutex);
-    _tasks.clear();
+    // Destroyed outside the lock: a task's destructor may post another task (dropped too,
+    // for a few rounds, so a task that posts itself again ends).
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::function<void()>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(_tasksMutex);
+            if (_tasks.empty()) return;
+            dropped.swap(_tasks);
+        }
+    }
 }
+
+Scheduler::~Scheduler() { removeAllFunctionsToBePerformed(); }
 
 size_t Scheduler::getFunctionsToBePerformedCount() const {
     std::lock_guard<std::mutex> lock(_tasksMutex);

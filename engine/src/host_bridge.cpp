@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 
@@ -72,6 +73,10 @@ void HostBridge::setHost(std::shared_ptr<HostPlatform> host) {
 std::shared_ptr<HostPlatform> HostBridge::getHost() {
     std::lock_guard<std::mutex> lock(g_hostMutex);
     return g_host;
+}
+
+void HostBridge::answerOnMainThread(std::function<void()> work) {
+    Director::getInstance()->runOnMainThread(std::move(work));
 }
 
 bool HostBridge::getStaticMethodInfo(HostMethodInfo& info, const char* className, const char* methodName,

@@ -183,6 +183,24 @@ std::string HttpRecordedRequest::header(const std::string& name) const {
     return "";
 }
 
+LoopbackSocket bindLoopback(int backlog) {
+    LoopbackSocket s;
+    s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s.fd < 0) return s;
+    s.address.sin_family = AF_INET;
+    s.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof s.address;
+    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&s.address), sizeof s.address) != 0 ||
+        (backlog >= 0 && ::listen(s.fd, backlog) != 0) ||
+        ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&s.address), &length) != 0) {
+        int why = errno;
+        ::close(s.fd);
+        s.fd = -1;
+        errno = why;
+    }
+    return s;
+}
+
 HttpTestServer::HttpTestServer() : _fallback(HttpAnswer::text(404, "not found")) {}
 
 HttpTestServer::~HttpTestServer() { stop(); }
@@ -193,23 +211,16 @@ bool HttpTestServer::start() {
         log("HttpTestServer: pipe: %s", std::strerror(errno));
         return false;
     }
-    _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (_listenFd < 0 || ::bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_listenFd, 64) != 0 || ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    LoopbackSocket listener = bindLoopback(64);
+    if (listener.fd < 0) {
         log("HttpTestServer: cannot listen on 127.0.0.1: %s", std::strerror(errno));
-        if (_listenFd >= 0) ::close(_listenFd);
-        _listenFd = -1;
         ::close(_stopPipe[0]);
         ::close(_stopPipe[1]);
         _stopPipe[0] = _stopPipe[1] = -1;
         return false;
     }
-    _port = ntohs(address.sin_port);
+    _listenFd = listener.fd;
+    _port = listener.port();
     _stopping = false;
     _acceptThread = std::thread([this] { acceptLoop(); });
     return true;

@@ -16,6 +16,27 @@ namespace testkit {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile,
                       const std::vector<std::string>& env) {
     ProgramRun r;
+    // Everything the child needs is made before the fork: a thread of the test (a server, a
+    // loader) may hold the allocator's lock at that moment, and the child would wait for it for ever.
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
+    for (const std::string& e : env) {
+        size_t eq = e.find('=');
+        std::string name = e.substr(0, eq);
+        bool removed = eq == std::string::npos || eq + 1 == e.size();
+        for (auto it = environment.begin(); it != environment.end();) {
+            if (it->compare(0, name.size() + 1, name + "=") == 0) it = environment.erase(it);
+            else ++it;
+        }
+        if (!removed) environment.push_back(e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
     const bool piped = outputFile.empty();
     int pipeFds[2] = {-1, -1};
     if (piped && ::pipe(pipeFds) != 0) return r;
@@ -32,16 +53,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
         }
-        for (const std::string& e : env) {
-            size_t eq = e.find('=');
-            std::string name = e.substr(0, eq), value = eq == std::string::npos ? "" : e.substr(eq + 1);
-            if (value.empty()) ::unsetenv(name.c_str());
-            else ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     if (piped) {

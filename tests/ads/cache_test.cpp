@@ -198,12 +198,21 @@ TEST_P(BadPictureTest, KeepsTheWholeOldState) {
 
     run();
     EXPECT_FALSE(sdk()->isLoaded());
-    // alpha's new exit picture arrived but is not kept without the rest.
-    EXPECT_EQ(cacheContents(), before);
-    expectTidy();
+    // alpha's new exit picture arrived but is not put in place without the rest: it waits,
+    // checked and whole, beside the old state for the next try.
+    std::map<std::string, std::string> now = cacheContents();
+    const std::string staged = fileName("alpha", norrim::kKindExit) + ".part";
+    ASSERT_EQ(now.count(staged), 1u);
+    EXPECT_EQ(now[staged], pictureFor("alpha", norrim::kKindExit, 2));
+    now.erase(staged);
+    EXPECT_EQ(now, before);
+    EXPECT_TRUE(strayFiles().empty());
     // The new table is in use for this run, with the pictures already in the folder.
     EXPECT_EQ(SDK::ad_length, 2);
     EXPECT_NE(sdk()->getImage(SDK::m_ads[0], norrim::kKindExit), nullptr);
+    // A client that goes leaves nothing half done.
+    norrim::SDK::destroyInstance();
+    expectTidy();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -499,6 +508,114 @@ TEST_F(CacheTest, WithoutAServerAddressNothingIsAsked) {
     EXPECT_EQ(norrim::getDomain(), "");
     EXPECT_TRUE(norrim::setDomain("http://127.0.0.1:1/"));
     EXPECT_EQ(norrim::getDomain(), "http://127.0.0.1:1");
+}
+
+TEST_F(CacheTest, ARetryAsksOnlyForThePicturesThatDidNotArrive) {
+    serve(1, twoApps());
+    server.setAnswer(picturePath("beta", norrim::kKindFail), HttpAnswer::text(500, "busy"));
+    run();
+    ASSERT_FALSE(sdk()->isLoaded());
+    EXPECT_EQ(pictureRequests(), 14u);
+
+    // The server mends; the next try fetches the one picture that failed, and the rest arrived whole.
+    serve(1, twoApps());
+    ASSERT_TRUE(pumpUntil([this] { return sdk()->isLoaded() && !sdk()->isBusy(); }));
+    EXPECT_EQ(requests(configPath()), 2u);
+    EXPECT_EQ(pictureRequests(), 15u);
+    EXPECT_EQ(server.requestCount(picturePath("beta", norrim::kKindFail)), 2u);
+    for (const char* id : {"alpha", "beta"})
+        for (int kind = 0; kind < norrim::kKindCount; ++kind)
+            EXPECT_EQ(readFile(cacheDir() + fileName(id, kind)), pictureFor(id, kind, 1)) << id << " " << kind;
+    expectTidy();
+}
+
+TEST_F(CacheTest, AKeptPictureIsAskedForAgainWhenTheRetryWantsAnotherVersion) {
+    serve(1, twoApps());
+    server.setAnswer(picturePath("beta", norrim::kKindFail), HttpAnswer::text(500, "busy"));
+    run();
+    ASSERT_FALSE(sdk()->isLoaded());
+    // The next answer changes alpha's icon: the one that arrived for version 1 is not used.
+    std::vector<Entry> v2 = twoApps();
+    v2[0].pictures[norrim::kKindIcon] = 2;
+    serve(2, v2);
+    ASSERT_TRUE(pumpUntil([this] { return sdk()->isLoaded() && !sdk()->isBusy(); }));
+    EXPECT_EQ(pictureRequests(), 16u);
+    EXPECT_EQ(readFile(cacheDir() + fileName("alpha", norrim::kKindIcon)), pictureFor("alpha", 4, 2));
+    expectTidy();
+}
+
+std::set<std::string> pictureNames(const std::map<std::string, std::string>& files) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : files)
+        if (name.rfind("ad_", 0) == 0) names.insert(name);
+    return names;
+}
+
+TEST_F(CacheTest, PicturesTheNewConfigurationNoLongerListsAreRemoved) {
+    cacheVersionOne();
+    // A server that renames its entries at each start: the old ones' pictures must not pile up.
+    std::vector<Entry> renamed = {{"gamma", "com.example.gamma", allPictures(1), {}},
+                                  {"beta", "com.example.beta", {{norrim::kKindIcon, 1}}, {}}};
+    serve(2, renamed);
+    run();
+    ASSERT_TRUE(sdk()->isLoaded());
+    std::set<std::string> expected = {fileName("beta", norrim::kKindIcon)};
+    for (int kind = 0; kind < norrim::kKindCount; ++kind) expected.insert(fileName("gamma", kind));
+    EXPECT_EQ(pictureNames(cacheContents()), expected);
+    EXPECT_TRUE(h->logged("ads: ad_x_alpha.png is no longer listed; removed"));
+    expectTidy();
+}
+
+uintmax_t picturesBytes(const std::map<std::string, std::string>& files) {
+    uintmax_t total = 0;
+    for (const auto& [name, bytes] : files)
+        if (name.rfind("ad_", 0) == 0) total += bytes.size();
+    return total;
+}
+
+TEST_F(CacheTest, TheCacheKeepsToItsSizeDroppingTheOldestPicturesFirst) {
+    cacheVersionOne();
+    // alpha's pictures are the oldest, beta's next.
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (int kind = 0; kind < norrim::kKindCount; ++kind) {
+        fs::last_write_time(cacheDir() + fileName("alpha", kind), old);
+        fs::last_write_time(cacheDir() + fileName("beta", kind), old + std::chrono::hours(1));
+    }
+    std::vector<Entry> three = twoApps();
+    three.push_back({"gamma", "com.example.gamma", allPictures(1), {}});
+    uintmax_t betaAndGamma = 0;
+    for (const char* id : {"beta", "gamma"})
+        for (int kind = 0; kind < norrim::kKindCount; ++kind) betaAndGamma += pictureFor(id, kind, 1).size();
+    norrim::RequestLimits limits = norrim::requestLimits();
+    limits.cacheBytes = betaAndGamma;
+    norrim::setRequestLimits(limits);
+
+    serve(2, three);
+    run();
+    ASSERT_TRUE(sdk()->isLoaded());
+    std::set<std::string> expected;
+    for (const char* id : {"beta", "gamma"})
+        for (int kind = 0; kind < norrim::kKindCount; ++kind) expected.insert(fileName(id, kind));
+    EXPECT_EQ(pictureNames(cacheContents()), expected);
+    EXPECT_EQ(picturesBytes(cacheContents()), betaAndGamma);
+    EXPECT_TRUE(h->logged("ad_x_alpha.png removed, the oldest picture"));
+    expectTidy();
+}
+
+TEST_F(CacheTest, ALoadKeepsNoMorePicturesThanTheCacheHolds) {
+    // Room for three of the fourteen pictures.
+    norrim::RequestLimits limits = norrim::requestLimits();
+    limits.cacheBytes = 3 * pictureFor("alpha", 0, 1).size() + 2;
+    norrim::setRequestLimits(limits);
+    serve(1, twoApps());
+    run();
+    ASSERT_TRUE(sdk()->isLoaded()) << "a full cache leaves pictures out, it does not fail the load";
+    EXPECT_LE(picturesBytes(cacheContents()), limits.cacheBytes);
+    EXPECT_GE(pictureNames(cacheContents()).size(), 2u);
+    EXPECT_TRUE(h->logged("pass the cache's"));
+    EXPECT_EQ(readFile(cacheFile()), config(1, twoApps()));
+    expectTidy();
 }
 
 }  // namespace

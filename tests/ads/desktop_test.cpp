@@ -7,8 +7,14 @@
 namespace adtest {
 namespace {
 
-engine::testkit::ProgramRun runHost(const std::vector<std::string>& args, const std::string& outputFile) {
+hostrun::HostRun runHost(const std::vector<std::string>& args, const std::string& outputFile) {
     return hostrun::runHost(args, outputFile);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 struct DesktopAdsTest : AdTest {
@@ -25,7 +31,7 @@ TEST_F(DesktopAdsTest, TheGameAsShippedStartsNoAdClient) {
 TEST_F(DesktopAdsTest, PointedAtALocalServerItFetchesAndShowsThePromotions) {
     std::vector<Entry> entries = {{"farm", "com.example.farm", {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, {}}};
     serve(1, entries);
-    engine::testkit::ProgramRun r =
+    hostrun::HostRun r =
         runHost({"--headless", "600", "--writable", home(), "--ad-server", server.url("")}, root + "out.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(requests(configPath()), 1u);
@@ -34,6 +40,10 @@ TEST_F(DesktopAdsTest, PointedAtALocalServerItFetchesAndShowsThePromotions) {
          {"getImage ", "ad_icon_farm.png", "ad_pause_farm.png", "ad_fail_farm.png", "ad_banner_farm.png"})
         EXPECT_NE(r.output.find(shown), std::string::npos) << shown << "\n" << r.output.substr(0, 2000);
     EXPECT_TRUE(exists(home() + "cf_" + norrim::getAppId() + ".json"));
+    // Its line of every second goes to the log file, not to the terminal.
+    EXPECT_GE(count(r.logFile, "updateRes.............."), 500u);
+    EXPECT_EQ(r.terminal.find("updateRes"), std::string::npos);
+    EXPECT_LE(count(r.terminal, "\n"), 40u) << r.terminal;
 }
 
 TEST_F(DesktopAdsTest, OptionsItDoesNotTake) {

@@ -211,28 +211,21 @@ void BoardTest::TearDown() {
     TopGame::m_show_num = 0;
 }
 
-void BoardTest::exchange(Box* a, Box* b) {
-    int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-    RefPtr<Box> keep = a;
-    KernelGame::boxAt(ar, ac) = b;
-    KernelGame::boxAt(br, bc) = keep;
-    a->setRow(br);
-    a->setCol(bc);
-    b->setRow(ar);
-    b->setCol(ac);
-}
-
-void BoardTest::trySwaps(const std::function<void(Box* a, Box* b)>& look) {
+void trySwaps(KernelGame* board, const std::function<void(Box* a, Box* b)>& look) {
+    auto movable = [](Box* b) {
+        BoxContainer* cell = KernelGame::cellAt(b->getRow(), b->getCol());
+        return cell && cell->canMove();
+    };
     for (int r = 0; r < board->getRow(); ++r)
         for (int c = 0; c < board->getCol(); ++c) {
-            Box* a = at(r, c);
+            Box* a = KernelGame::boxAt(r, c);
             if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
             for (char d : {'w', 'd'}) {
                 Box* b = board->getBox2ByDirection(a, d);
-                if (!b || !cell(r, c)->canMove() || !cell(b->getRow(), b->getCol())->canMove()) continue;
-                exchange(a, b);
+                if (!b || !movable(a) || !movable(b)) continue;
+                KernelGame::exchange(a, b);
                 look(a, b);
-                exchange(a, b);
+                KernelGame::exchange(a, b);
             }
         }
 }
@@ -282,7 +275,7 @@ std::string BoardTest::picture() const {
     return out;
 }
 
-Box* BoardTest::put(int row, int col, int type) {
+Box* putPiece(KernelGame* board, int row, int col, int type) {
     Box* old = KernelGame::boxAt(row, col);
     if (old) old->removeFromParent();
     Box* box = Box::createBox(row, col, type);

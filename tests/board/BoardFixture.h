@@ -45,6 +45,12 @@ struct BoardSketch {
 std::string mapText(const std::vector<std::string>& rows, const Legend& legend, int* outRows = nullptr,
                     int* outCols = nullptr);
 
+// Each swap of neighbours whose cells let them move, in board order (a piece, then its
+// 'w' and 'd' neighbours): `look` sees the board with the two exchanged, then they go back.
+void trySwaps(KernelGame* board, const std::function<void(Box* a, Box* b)>& look);
+// Puts a piece of a type on a cell (replacing the one there) at its point.
+Box* putPiece(KernelGame* board, int row, int col, int type);
+
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -63,13 +69,8 @@ protected:
     std::string picture() const;
     Box* at(int row, int col) const { return KernelGame::boxAt(row, col); }
     BoxContainer* cell(int row, int col) const { return KernelGame::cellAt(row, col); }
-    // Puts two pieces into each other's cells without moving them; twice restores them.
-    static void exchange(Box* a, Box* b);
-    // Each swap of neighbours whose cells let them move, in board order (a piece, then its
-    // 'w' and 'd' neighbours): `look` sees the board with the two exchanged, then they go back.
-    void trySwaps(const std::function<void(Box* a, Box* b)>& look);
-    // Puts a piece of a type on a cell (replacing the one there) at its point.
-    Box* put(int row, int col, int type);
+    void trySwaps(const std::function<void(Box* a, Box* b)>& look) { board_test::trySwaps(board, look); }
+    Box* put(int row, int col, int type) { return putPiece(board, row, col, type); }
     void step(int frames = 1) { harness->step(frames); }
     void advance(float seconds) { harness->advance(seconds); }
     // Steps until `done` holds; the seconds it took (the limit when it never does).

@@ -19,10 +19,10 @@ protected:
                     Box* a = at(r, c);
                     Box* b = a ? board->getBox2ByDirection(a, d) : nullptr;
                     if (!b) continue;
-                    exchange(a, b);
+                    KernelGame::exchange(a, b);
                     bool runs = board->validationItem(a->getRow(), a->getCol(), false) ||
                                 board->validationItem(b->getRow(), b->getCol(), false);
-                    exchange(a, b);
+                    KernelGame::exchange(a, b);
                     if (runs && board->swapBoxPos(a, b)) {
                         top->updateWhere();
                         return true;

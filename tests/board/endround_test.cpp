@@ -12,6 +12,8 @@
 #include "engine/Director.h"
 #include "engine/HostBridge.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 #include "purchase/EconomyState.h"
@@ -181,6 +183,10 @@ TEST_F(EndRoundTest, OfferBoughtGrantsFiveMovesOnce) {
     auto* gold = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_gold"));
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->getString(), "200");
+    // the play-on button says what the tap below takes
+    auto* price = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_price"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "90");
     advance(0.5f);  // slid in
     Node* panel = top->m_buy_panel;
     tapWidget(panel, "bt_playon");
@@ -222,8 +228,13 @@ TEST_F(EndRoundTest, OfferDeclinedShowsTheFailureTitle) {
     advance(0.2f);
     EXPECT_EQ(top->m_buy_panel, nullptr);
     EXPECT_EQ(harness->audio().effectsPlayed().back(), "popup.mp3");
+    // the mascot cries on the title: her own frames, 0.1 s each, over the timeline's rocking
+    auto* girl = dynamic_cast<Sprite*>(Utils::seekNodeByName(top, "cry_girl"));
+    ASSERT_NE(girl, nullptr);
+    advance(0.25f);
+    EXPECT_TRUE(girl->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("girl_cry_03.png")));
     // the panel's 0.2 s, then the title's 0.2 s in, 1.5 s still and 0.15 s out
-    int frames = 12;
+    int frames = 12 + 15;
     while (KernelGame::status == GAME_STATUS_WAIT && frames < 400) {
         step();
         ++frames;
@@ -296,6 +307,47 @@ TEST_F(EndRoundTest, RefusedPurchaseGrantsNothing) {
     EXPECT_EQ(TopGame::m_moves, 0);
     EXPECT_TRUE(harness->logged("the five extra moves could not be bought"));
     EXPECT_EQ(host_->count("gamePropUse", {"ADD_FIVE_LIVES", 1, 0}), 0);
+}
+
+TEST_F(EndRoundTest, ThePlayOnButtonShowsThePriceTheEconomyCharges) {
+    // a price with a fraction is truncated; the dearest a configuration may set is out of reach
+    const struct {
+        const char* price;
+        const char* shown;
+        int coinsLeft;
+    } cases[] = {{"35.9", "35", 200 - 35}, {"1000000000", "1000000000", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        TearDown();
+        SetUp();
+        purchase::resetEconomyState();
+        std::string source;
+        {
+            std::ifstream in(testkit::Harness::sourceDir() + "content/economy/e_c.json");
+            source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        size_t at = source.find("\"ADD_FIVE_MOVE\"");
+        ASSERT_NE(at, std::string::npos);
+        size_t price = source.find("\"price\": \"90\"", at);
+        ASSERT_NE(price, std::string::npos);
+        source.replace(price, 13, std::string("\"price\": \"") + c.price + "\"");
+        std::string path = harness->writablePath() + "maps/e_c_price.json";
+        std::ofstream(path) << BaseData::saveData(source.data(), static_cast<unsigned>(source.size()));
+        purchaseAPI::initPurchaseSystem(path, "default1.png");
+        purchaseAPI::rewardCoins("coins", 200 - coins());
+        open(small(), 20);
+        settleRound();
+        TopGame::m_moves = 0;
+        step(6);
+        ASSERT_NE(top->m_buy_panel, nullptr);
+        auto* label = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(top->m_buy_panel, "txt_price"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), c.shown);
+        advance(0.5f);
+        tapWidget(top->m_buy_panel, "bt_playon");
+        advance(1.0f);
+        EXPECT_EQ(coins(), c.coinsLeft);
+    }
 }
 
 TEST_F(EndRoundTest, StoredProgressOnlyRises) {

@@ -89,7 +89,7 @@ protected:
         std::string bombs;
         for (int r = 0; r < board->getRow(); ++r)
             for (int c = 0; c < board->getCol(); ++c)
-                if (at(r, c) && at(r, c)->getBoxType() >= 22 && at(r, c)->getBoxType() <= 26)
+                if (at(r, c) && isBombFruit(at(r, c)->getBoxType()))
                     bombs += " " + std::to_string(at(r, c)->getBombLeftMoves());
         if (!bombs.empty()) out += " bombs" + bombs;
         if (board->getH1BgZorder() != -1) out += " tutorial " + std::to_string(board->m_help_step);

@@ -199,9 +199,9 @@ TEST_F(RoundTest, SwapGestureOnTheScreenSpendsAMove) {
             Box* x = at(r, c);
             Box* y = at(r, c + 1);
             if (!x || !y || x->getBoxType() == BOX_TYPE_NULL || y->getBoxType() == BOX_TYPE_NULL) continue;
-            exchange(x, y);
+            KernelGame::exchange(x, y);
             bool run = board->validationItem(r, c, false) || board->validationItem(r, c + 1, false);
-            exchange(x, y);
+            KernelGame::exchange(x, y);
             if (!run) {
                 a = x;
                 b = y;

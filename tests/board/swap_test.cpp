@@ -72,6 +72,27 @@ TEST_F(SwapTest, NoRunGoesThereAndBack) {
     EXPECT_EQ(picture(), "gyg\nygy\ngyg");
 }
 
+// Looking at a swap in place: a piece that only its cell holds (no node keeps it) lives
+// through both exchanges and is back where it was.
+TEST_F(SwapTest, ExchangeKeepsAPieceOnlyItsCellHolds) {
+    load({"g y g", "y g y", "g y g"});
+    settle();
+    KernelGame::boxAt(0, 0) = Box::createBox(0, 0, BOX_TYPE_RED);
+    step();  // the autorelease pool lets go: the cell's reference is the only one
+    Box* lone = at(0, 0);
+    Box* other = at(0, 1);
+    ASSERT_EQ(lone->getReferenceCount(), 1u);
+    KernelGame::exchange(lone, other);
+    EXPECT_EQ(at(0, 1), lone);
+    EXPECT_EQ(at(0, 0), other);
+    EXPECT_EQ(lone->getCol(), 1);
+    KernelGame::exchange(lone, other);
+    EXPECT_EQ(at(0, 0), lone);
+    EXPECT_EQ(lone->getBoxType(), BOX_TYPE_RED);
+    EXPECT_EQ(lone->getCol(), 0);
+    EXPECT_EQ(other->getCol(), 1);
+}
+
 TEST_F(SwapTest, RunAtTheNeighboursOldCellStands) {
     load({"g y r", "r r y", "y g b"});
     settle();

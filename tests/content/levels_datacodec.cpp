@@ -57,7 +57,8 @@ TEST_F(DataCodecTool, RefusesBrokenJsonNamingFileAndOffset) {
     write("bad.json", "{\"a\": [1, 2,]}");
     std::string out;
     EXPECT_EQ(run("encode " + path("bad.json") + " " + path("out"), out), 1);
-    EXPECT_NE(out.find(path("bad.json") + ": offset 12: "), std::string::npos) << out;
+    EXPECT_NE(out.find(path("bad.json") + ": JSON: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" at offset 12"), std::string::npos) << out;
     std::string none;
     EXPECT_FALSE(readFile(path("out"), none)) << "nothing is written for bad input";
 }
@@ -66,7 +67,45 @@ TEST_F(DataCodecTool, RefusesTrailingGarbage) {
     write("two.json", "{} {}");
     std::string out;
     EXPECT_EQ(run("encode " + path("two.json") + " " + path("out"), out), 1);
-    EXPECT_NE(out.find(path("two.json") + ": offset 3: "), std::string::npos) << out;
+    EXPECT_NE(out.find(path("two.json") + ": JSON: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" at offset 3"), std::string::npos) << out;
+}
+
+// Nesting the game would refuse to read is refused when encoding, with a message and
+// without recursing: a million levels once crashed the encoder on its stack.
+TEST_F(DataCodecTool, RefusesNestingDeeperThanTheGameReads) {
+    struct Case {
+        const char* name;
+        size_t depth;
+        char open, close;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the bound", 64, '[', ']', true},    {"one past it", 65, '[', ']', false},
+        {"objects", 100000, '{', '}', false},    {"a hundred thousand", 100000, '[', ']', false},
+        {"a million", 1000000, '[', ']', false}, {"a million, unclosed", 1000000, '[', '\0', false},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (size_t i = 0; i < c.depth; ++i)
+            text += c.open == '{' && i + 1 < c.depth ? std::string("{\"a\":") : std::string(1, c.open);
+        if (c.close) text += std::string(c.depth, c.close);
+        write("deep.json", text);
+        ::unlink(path("out").c_str());
+        std::string out;
+        const int status = run("encode " + path("deep.json") + " " + path("out"), out);
+        std::string encoded;
+        if (c.accepted) {
+            EXPECT_EQ(status, 0) << c.name << ": " << out;
+            ASSERT_TRUE(readFile(path("out"), encoded)) << c.name;
+            EXPECT_EQ(BaseData::parseData(encoded), text) << c.name;
+        } else {
+            EXPECT_EQ(status, 1) << c.name << ": " << out;
+            EXPECT_NE(out.find(path("deep.json") + ": nested deeper than 64 levels"), std::string::npos)
+                << c.name << ": " << out;
+            EXPECT_FALSE(readFile(path("out"), encoded)) << c.name << ": nothing is written";
+        }
+    }
 }
 
 TEST_F(DataCodecTool, ReportsMissingFilesAndBadUsage) {

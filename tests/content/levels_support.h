@@ -1,7 +1,6 @@
 // Shared helpers of the level content tests: reading the built resources and the piece rules
 // the boards are checked against.
-#ifndef TESTS_CONTENT_LEVELS_SUPPORT_H
-#define TESTS_CONTENT_LEVELS_SUPPORT_H
+#pragma once
 
 #include "BaseData.h"
 #include "engine/testing/Program.h"
@@ -199,5 +198,3 @@ inline int runTool(const std::string& tool, const std::string& args, std::string
 }
 
 }  // namespace levels_test
-
-#endif

@@ -203,6 +203,9 @@ const std::vector<Need>& resources() {
         data("e_g.json"),
         data("e_t.json"),
         data("e_c.json"),
+        // the more-games page's games and their icons (named by the data file)
+        data("e_m.json"),
+        {Kind::Picture, {"more_game_%d.png", {"1..5"}}},
 
         // The loading screen, the home screen and the level map (LoadingScene, MainScene, LevelsScene):
         // the preloaded pictures, the sheets' second textures, the islands and clouds by number,
@@ -534,14 +537,21 @@ const std::vector<SceneNeeds>& scenes() {
         {"OnlineBonus.csb", {{"status%d", {"1..5"}}, {"bubble_%d", {"1..5"}}, {"prop_%d", {"1..5"}}}, {}},
         {"harvest_time.csb", {}, {}},
         {"out_of_moves.csb",
-         {{"txt_gold", {}}, {"bt_playon", {}}, {"bt_endgame", {}}, {"btn_add_gold", {}}, {"btn_add_gold_add", {}}},
+         {{"txt_gold", {}},
+          {"txt_price", {}},
+          {"bt_playon", {}},
+          {"bt_endgame", {}},
+          {"btn_add_gold", {}},
+          {"btn_add_gold_add", {}}},
          {}},
-        {"title_failed.csb", {}, {"girl_cry"}},
+        {"title_failed.csb", {{"cry_girl", {}}}, {"girl_cry"}},
         {"title_success.csb", {}, {}},
         {"teach.csb", {}, {}},
         // The loading screen, the home screen and the home screen's unused reward pop-up.
         {"LoadingScene.csb", {{"loading_bar", {}}}, {"jumping"}},
-        {"HomeScene.csb", {}, {}},
+        {"HomeScene.csb",
+         {{"home_notice", {}}, {"txt_notice_title", {}}, {"txt_notice_text", {}}, {"btn_notice_ok", {}}},
+         {}},
         // The round dialogs.
         {"TipScene.csb",
          {{"bg", {}},
@@ -576,6 +586,7 @@ const std::vector<SceneNeeds>& scenes() {
          {}},
         {"OverScene.csb",
          {{"failed_group", {}},
+          {"cry_girl", {}},
           {"success_group", {}},
           {"lab_level", {}},
           {"btn_close", {}},

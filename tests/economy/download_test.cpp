@@ -302,4 +302,58 @@ TEST_F(UpdateTest, AResultForAnEarlierConfigurationIsIgnored) {
     EXPECT_FALSE(exists("purchase_default.plist"));
 }
 
+// A daily-reward section of `cycle` days followed by `extra` further numbered days, which
+// only the size of the file notices.
+std::string dailySection(int cycle, int extra) {
+    std::string json = "{\"active\":true,\"cycle\":" + std::to_string(cycle);
+    for (int d = 1; d <= cycle + extra; ++d)
+        json += ",\"" + std::to_string(d) +
+                "\":{\"type\":\"coins\",\"kind\":\"coins\",\"count\":" + std::to_string(d % 97 + 1) + "}";
+    return json + "}";
+}
+
+TEST_F(UpdateTest, ACycleOfAYearAtMostIsInstalledEvenNearTheSizeCap) {
+    purchase::DownloadLimits limits = ConfigSystem::getDownloadLimits();
+    limits.maxBytes = 4L << 20;
+    ConfigSystem::setDownloadLimits(limits);
+    auto served = [this](int cycle, int extra) {
+        rapidjson::Document doc = shippedConfig();
+        set(doc, "/Version", "\"5\"");
+        set(doc, "/PngURL", "\"" + server.url("/update.png") + "\"");
+        set(doc, "/OnlyUpdatePlist", "false");
+        set(doc, "/cfg_purchase/DailyRewordSystem", dailySection(cycle, extra));
+        return economytest::encodeData(economytest::toJson(doc));
+    };
+    server.setAnswer("/update.png", HttpAnswer::text(200, "picture"));
+
+    // A year of days and 58,000 more members: 3.9 MB encoded, under the 4 MiB cap.
+    const std::string nearCap = served(366, 58000);
+    ASSERT_GT(nearCap.size(), 3900000u);
+    ASSERT_LT(nearCap.size(), size_t(4) << 20);
+    server.setAnswer("/update.plist", HttpAnswer::text(200, nearCap));
+    startAndFetch();
+    EXPECT_TRUE(exists("purchase_default.plist"));
+    restart();
+    EXPECT_EQ(ConfigSystem::getInstance()->getLoadedPath(), writable() + "purchase_default.plist");
+    EXPECT_EQ(purchaseAPI::getRewordDaysCycle(), 366);
+    std::string type, kind;
+    int count = 0;
+    purchaseAPI::getDailyRewordStuffs(366, type, kind, count);
+    EXPECT_EQ(count, 366 % 97 + 1);
+
+    // Longer cycles are refused, the log naming the member.
+    for (int cycle : {367, 50000}) {
+        SCOPED_TRACE(cycle);
+        purchase::resetEconomyState();
+        std::remove((writable() + "purchase_default.plist").c_str());
+        std::remove((writable() + "purchase_default.png").c_str());
+        harness->clearLogs();
+        server.setAnswer("/update.plist", HttpAnswer::text(200, served(cycle, 0)));
+        startAndFetch();
+        EXPECT_TRUE(harness->logged("cfg_purchase/DailyRewordSystem/cycle: above 366 days"));
+        expectNothingInstalled();
+        waitForDownloads();
+    }
+}
+
 }  // namespace

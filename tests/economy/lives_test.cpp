@@ -10,7 +10,6 @@ using purchase::LifeSystem;
 namespace {
 
 const char kLives[] = "PURCHASE_SD_KEY_CURLIVES";
-const char kMax[] = "PURCHASE_SD_KEY_MAX_LIVES";
 const char kUnlimited[] = "PURCHASE_SD_KEY_IS_UNLIMITED_TIME";
 const char kCounterOne[] = "PURCHASE_SD_KEY_COUNTER_FOR_ONE_LIFE";
 const char kCounterUnlimited[] = "PURCHASE_SD_KEY_COUNTER_FOR_UNLIMITED_TIME";

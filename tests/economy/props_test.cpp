@@ -194,6 +194,26 @@ TEST_F(PropsTest, HostCreditsFromAnotherThreadLandOnTheMainThread) {
     EXPECT_EQ(coins(), 35);
 }
 
+// The economy has no thread of its own to know: even before it starts, an answer from the
+// host's thread is handed to the main thread and lands at its next frame.
+TEST_F(PropsTest, AHostCreditBeforeTheEconomyStartsLandsOnTheMainThread) {
+    setCoins(10);
+    std::thread host([]() {
+        purchaseAPI::rewardCoins("coins", 25);
+        purchaseAPI::sayPropSailResult("pack.none", false);
+    });
+    host.join();
+    EXPECT_EQ(stored(kCoins), 10) << "nothing runs on the host's thread";
+    EXPECT_EQ(engine::Director::getInstance()->getScheduler()->getFunctionsToBePerformedCount(), 2u);
+    start();
+    EXPECT_EQ(coins(), 10);
+    harness->step();
+    EXPECT_EQ(coins(), 35);
+    bool arrived = false;
+    EXPECT_FALSE(purchase::purchasebuy::isPurchaseSuccess(arrived));
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(PropsTest, PurchaseKeysCreditTheirCoins) {
     start();
     setCoins(0);

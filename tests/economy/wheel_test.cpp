@@ -6,6 +6,7 @@
 #include "EconomyFixture.h"
 #include "SpinWheel.h"
 #include "engine/Scene.h"
+#include "engine/testing/Random.h"
 
 using economytest::EconomyTest;
 
@@ -162,6 +163,13 @@ TEST_F(WheelTest, EvenSpinsWithoutPercentages) {
         seen.insert(j % 8);
     }
     EXPECT_EQ(seen.size(), 8u) << "every sector can win";
+}
+
+TEST_F(WheelTest, TheLargestEvenDrawPicksTheLastSector) {
+    auto wheel = makeWheel();
+    engine::testkit::setNextLrand48(2147483647L);  // random01() is exactly 1
+    wheel->startSpin([](std::string) {}, true);
+    EXPECT_FLOAT_EQ(wheel->getTargetAngle(), 3600.0f + 7 * 45.0f) << "not a ninth sector, one turn further";
 }
 
 TEST_F(WheelTest, StartsDuringASpinAreIgnoredAndTheCallbackMayStartTheNext) {

@@ -2,11 +2,11 @@
 // Small helpers that make the files engine tests read (pictures, text files).
 #include <png.h>
 
-#include <cstdio>
-#include <jpeglib.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/jpeg.h"
 #include "engine/FileUtils.h"
 
 namespace enginetest {
@@ -41,29 +41,13 @@ inline std::string writePng(const std::string& path, int w, int h) {
     return path;
 }
 
+// A w x h picture of one grey.
 inline std::string writeJpeg(const std::string& path, int w, int h) {
     std::string dir = path.substr(0, path.find_last_of('/'));
     engine::FileUtils::getInstance()->createDirectory(dir);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3, 200);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
+    std::string bytes = toolcommon::encodeJpeg(
+        w, h, [w](int, unsigned char* rgb) { std::fill(rgb, rgb + static_cast<size_t>(w) * 3, 200); });
+    engine::FileUtils::getInstance()->writeStringToFile(bytes, path);
     return path;
 }
 

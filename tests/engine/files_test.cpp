@@ -197,7 +197,7 @@ TEST_F(FilesTest, ADamagedStoreIsMovedAsideAndStartsEmpty) {
     writeText(path, whole.substr(0, whole.size() / 2));  // as if cut off mid-write
     store->reload();
     EXPECT_EQ(store->getIntegerForKey("kept", -1), -1);
-    EXPECT_TRUE(files->isFileExist(path + ".damaged"));
+    EXPECT_TRUE(files->isFileExist(path + ".damaged-1"));
     EXPECT_TRUE(h.logged("is damaged"));
     store->setIntegerForKey("fresh", 2);
     store->reload();

@@ -57,31 +57,16 @@ struct HostileFilesTest : ::testing::Test {
     }
     // A progressive JPEG of w x h (libjpeg's own progression).
     static std::vector<unsigned char> progressiveJpeg(int w, int h) {
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_compress_struct c;
-        jpeg_error_mgr err;
-        c.err = jpeg_std_error(&err);
-        jpeg_create_compress(&c);
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = static_cast<JDIMENSION>(w);
-        c.image_height = static_cast<JDIMENSION>(h);
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_simple_progression(&c);
-        jpeg_start_compress(&c, TRUE);
-        std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-        while (c.next_scanline < c.image_height) {
-            for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 7 + c.next_scanline * 3);
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&c, &r, 1);
-        }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::vector<unsigned char> v(out, out + size);
-        free(out);
-        return v;
+        toolcommon::JpegOptions options;
+        options.progressive = true;
+        std::string bytes = toolcommon::encodeJpeg(
+            w, h,
+            [w](int y, unsigned char* rgb) {
+                for (size_t i = 0; i < static_cast<size_t>(w) * 3; ++i)
+                    rgb[i] = static_cast<unsigned char>(i * 7 + static_cast<size_t>(y) * 3);
+            },
+            options);
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
 };
 

@@ -2,8 +2,11 @@
 // moving under gravity, drawn as quads, and gone from their parent once the last died.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/Director.h"
@@ -103,6 +106,75 @@ TEST_F(Particles, TheSunRunsUntilStoppedAndLeavesTheGamesRandomNumbersAlone) {
     sun->stopSystem();
     h.advance(2.0f);
     EXPECT_EQ(sun->getParticleCount(), 0);
+}
+
+// Every number an effect file holds is checked: the particle count is capped (3e9 once
+// overflowed the int, 2e8 asked for 13.6 GB), others are clamped, and what is not a number
+// refuses the file. The log names the file.
+TEST_F(Particles, NumbersOutOfRangeAreClampedAndNotANumberRefusesTheFile) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool made;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"huge.plist", "<key>maxParticles</key><real>3e9</real>", true, "maxParticles 3e+09 is outside 0 .. 10000"},
+        {"big.plist", "<key>maxParticles</key><real>2e8</real>", true, "maxParticles 2e+08 is outside 0 .. 10000"},
+        {"long.plist", "<key>maxParticles</key><string>99999999999</string>", true, "maxParticles 1e+11 is outside"},
+        {"endless.plist", "<key>maxParticles</key><string>1e999</string>", true, "maxParticles inf is outside"},
+        {"nan.plist", "<key>maxParticles</key><string>nan</string>", false, "maxParticles is not a number"},
+        {"nancolour.plist", real("maxParticles", 5) + "<key>startColorRed</key><string>nan</string>", false,
+         "startColorRed is not a number"},
+        {"fast.plist", real("maxParticles", 5) + "<key>gravityy</key><real>-1e300</real>", true,
+         "gravityy -1e+300 is outside -1e+06 .. 1e+06; -1e+06 is used"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = enginetest::writeText(dir() + c.name, plist(c.body));
+        ParticleSystem* fx = ParticleSystem::create(path);
+        EXPECT_EQ(fx != nullptr, c.made) << c.name;
+        EXPECT_TRUE(h.logged(std::string(c.name) + "': " + c.logged)) << c.name;
+        if (fx && std::string(c.name) != "fast.plist") {
+            EXPECT_EQ(fx->getTotalParticles(), 10000) << c.name;
+        }
+    }
+}
+
+TEST_F(Particles, ClampedNumbersKeepEveryParticleFinite) {
+    const std::string path = enginetest::writeText(
+        dir() + "wild.plist",
+        plist("<key>maxParticles</key><real>3e9</real><key>particleLifespan</key><real>1e-40</real>"
+              "<key>particleLifespanVariance</key><real>1e300</real><key>speed</key><real>1e300</real>"
+              "<key>gravityx</key><real>3.4e38</real><key>startParticleSize</key><real>1e38</real>"
+              "<key>finishParticleSize</key><real>-1e38</real><key>angle</key><real>1e30</real>"
+              "<key>rotationEnd</key><real>1e38</real><key>duration</key><real>-5</real>"));
+    ParticleSystem* fx = ParticleSystem::create(path);
+    ASSERT_NE(fx, nullptr);
+    RefPtr<ParticleSystem> keep(fx);
+    EXPECT_EQ(fx->getDuration(), ParticleSystem::DURATION_INFINITY);
+    for (int frame = 0; frame < 120; ++frame) fx->update(1.0f / 60);
+    EXPECT_GT(fx->getParticleCount(), 0);
+    EXPECT_LE(fx->getParticleCount(), 10000);
+}
+
+// The shipped effects stay well inside the checks: they load as they are, with no clamp.
+TEST_F(Particles, TheShippedEffectsLoadUnclamped) {
+    const std::string folder = testkit::Harness::sourceDir() + "content/particles/";
+    std::vector<std::string> effects;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0) effects.push_back(name);
+        }
+        closedir(d);
+    }
+    ASSERT_FALSE(effects.empty()) << folder;
+    for (const std::string& name : effects) {
+        ParticleSystem* fx = ParticleSystem::create(folder + name);
+        ASSERT_NE(fx, nullptr) << name;
+        EXPECT_LE(fx->getTotalParticles(), 1000) << name << ": the cap is far above any shipped effect";
+        EXPECT_FALSE(h.logged("is outside")) << name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/Random.h"
 
 using namespace engine;
 
@@ -62,6 +63,29 @@ TEST_F(PlatformTest, RandomNumbersRepeatWithTheSeed) {
     }
     srand48(42);
     for (float v : a) EXPECT_EQ(random01(), v);
+}
+
+TEST_F(PlatformTest, TheLargestDrawIsExactlyOneAndTakesTheLastSlot) {
+    for (long v : {0L, 12345L, 1073741824L, 2147483646L, 2147483647L}) {
+        testkit::setNextLrand48(v);
+        EXPECT_EQ(lrand48(), v) << "the state is set for the next number";
+    }
+    testkit::setNextLrand48(2147483647L);
+    const float top = random01();
+    EXPECT_EQ(top, 1.0f);
+    struct Case {
+        float draw;
+        int n, slot;
+    };
+    const Case cases[] = {{0.0f, 2, 0}, {0.49f, 2, 0}, {0.5f, 2, 1}, {0.999f, 2, 1}, {top, 2, 1},     {top, 8, 7},
+                          {0.3f, 8, 2}, {top, 1, 0},   {0.7f, 0, 0}, {top, -3, 0},   {0.2f, 100, 20}, {top, 100, 99}};
+    for (const Case& c : cases) EXPECT_EQ(randomSlot(c.draw, c.n), c.slot) << c.draw << " of " << c.n;
+    // the slot is the product the game always took, wherever it is below n
+    srand48(5);
+    for (int i = 0; i < 1000; ++i) {
+        float d = random01();
+        EXPECT_EQ(randomSlot(d, 7), static_cast<int>(d * 7.0f));
+    }
 }
 
 TEST_F(PlatformTest, LogLinesAreFormattedAndCaptured) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +210,60 @@ TEST_F(SchedulerTest, TasksPostedFromOtherThreadsRunFirstInTheNextFrame) {
     h.step(1);
     EXPECT_EQ(order, (std::vector<std::string>{"task", "timer"}));
     EXPECT_EQ(ranOn.load(), std::this_thread::get_id());
+}
+
+// Posts a task when it is destroyed, as a task holding the last reference to something
+// whose clean-up reaches the main thread does.
+struct PostsWhenDropped {
+    PostsWhenDropped(Scheduler* s, std::shared_ptr<int> p) : scheduler(s), posted(std::move(p)) {}
+    PostsWhenDropped(const PostsWhenDropped&) = delete;
+    Scheduler* scheduler;
+    std::shared_ptr<int> posted;
+    ~PostsWhenDropped() {
+        std::shared_ptr<int> count = posted;
+        scheduler->performFunctionInMainThread([count] { ++*count; });
+        ++*posted;
+    }
+};
+
+// Runs `work` on a thread of its own; a deadlock would hang the test program, so it ends
+// the program with a failure once the thread has had seconds for what takes microseconds.
+void finishesOrFail(const char* what, std::function<void()> work) {
+    std::packaged_task<void()> task(std::move(work));
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: %s never returned (a deadlock)\n", what);
+        std::_Exit(1);
+    }
+    worker.join();
+}
+
+TEST_F(SchedulerTest, ATaskDroppedUnrunMayPostFromItsDestructor) {
+    Scheduler s;
+    auto posted = std::make_shared<int>(0);
+    {
+        auto dropped = std::make_shared<PostsWhenDropped>(&s, posted);
+        s.performFunctionInMainThread([dropped] { FAIL() << "a removed task ran"; });
+    }
+    finishesOrFail("removeAllFunctionsToBePerformed", [&s] { s.removeAllFunctionsToBePerformed(); });
+    EXPECT_EQ(*posted, 1) << "the destructor ran";
+    EXPECT_EQ(s.getFunctionsToBePerformedCount(), 0u) << "what it posted is removed as well";
+}
+
+TEST_F(SchedulerTest, ATaskThatRanMayPostFromItsDestructor) {
+    Scheduler s;
+    auto posted = std::make_shared<int>(0);
+    int ran = 0;
+    {
+        auto holder = std::make_shared<PostsWhenDropped>(&s, posted);
+        s.performFunctionInMainThread([holder, &ran] { ++ran; });
+    }
+    finishesOrFail("runFunctionsToBePerformed", [&s] { s.runFunctionsToBePerformed(); });
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(s.getFunctionsToBePerformedCount(), 1u) << "the posted task waits for the next frame";
+    s.runFunctionsToBePerformed();
+    EXPECT_EQ(*posted, 2) << "and then runs";
 }
 
 }  // namespace

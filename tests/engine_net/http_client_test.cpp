@@ -115,16 +115,10 @@ TEST_F(HttpClientTest, StallsRunIntoTheOverallTimeout) {
 
 TEST_F(HttpClientTest, RefusedConnectionFails) {
     // A port that was just free: nothing listens there.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    int port = ntohs(address.sin_port);
-    ::close(fd);
+    engine::testkit::LoopbackSocket bound = engine::testkit::bindLoopback();
+    ASSERT_GE(bound.fd, 0);
+    int port = bound.port();
+    ::close(bound.fd);
 
     Seen seen;
     get("http://127.0.0.1:" + std::to_string(port) + "/x", "t", &seen);
@@ -136,31 +130,24 @@ TEST_F(HttpClientTest, RefusedConnectionFails) {
 
 TEST_F(HttpClientTest, ConnectTimeoutAppliesWhileNobodyAccepts) {
     // A listener that never accepts, its queue already full: the handshake gets no answer.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    engine::testkit::LoopbackSocket listener = engine::testkit::bindLoopback(0);
+    ASSERT_GE(listener.fd, 0);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::connect(f, reinterpret_cast<sockaddr*>(&listener.address), sizeof listener.address);
         fillers.push_back(f);
     }
 
     Seen seen;
-    get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", "t", &seen,
+    get("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", "t", &seen,
         [](HttpRequest* r) { r->setTimeouts(1, 60); });
     ASSERT_TRUE(pumpUntilCalled(seen));
     EXPECT_FALSE(seen.succeed);
     EXPECT_NE(seen.error.find("onnect"), std::string::npos) << seen.error;
 
     for (int f : fillers) ::close(f);
-    ::close(listener);
+    ::close(listener.fd);
 }
 
 TEST_F(HttpClientTest, BodySizeCapStopsOversizedAnswers) {

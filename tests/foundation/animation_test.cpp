@@ -91,6 +91,7 @@ TEST_F(AnimationTest, EveryRowPlaysFramesOfTheGamesFrameList) {
         check(MyAnimation::getAnim(static_cast<ANIM_TYPE>(i)), "row " + std::to_string(i));
     for (auto [type, mode] : {std::pair{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {33, 0}, {28, 1}, {28, 2}, {28, 3}})
         check(MyAnimation::box_an(type, mode), "piece " + std::to_string(type) + "/" + std::to_string(mode));
+    check(MyAnimation::girlCry(), "girl_cry");
     // the list names exactly what the animations play: the sheets are checked against it
     EXPECT_EQ(played, named);
     EXPECT_FALSE(harness.logged("no sprite frame"));

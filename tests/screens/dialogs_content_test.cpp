@@ -1,9 +1,14 @@
 // Every node the round dialogs look up is in their scene files with the kind the code
 // takes it as, and the timelines they play are there.
+#include <rapidjson/document.h>
+
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "Utils.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
 #include "engine/ui/Button.h"
@@ -118,6 +123,55 @@ TEST_F(DialogContentTest, TheResultDialogHasEveryNodeItLooksUp) {
     }
     expectLookups("OverScene.csb", lookups);
     RefPtr<ActionTimeline> timeline = SceneFile::createTimeline("OverScene.csb");
+    ASSERT_NE(timeline.get(), nullptr);
+    EXPECT_TRUE(timeline->isAnimationInfoExists("girl_cry"));
+}
+
+TEST_F(DialogContentTest, TheOutOfMovesOfferIsAPanelWithFramedButtonsAndThePriceOfFiveMoves) {
+    expectLookups("out_of_moves.csb", {{"", "txt_gold", Kind::Text},
+                                       {"", "bt_playon", Kind::Button},
+                                       {"", "bt_endgame", Kind::Button},
+                                       {"", "btn_add_gold", Kind::Button},
+                                       {"", "btn_add_gold_add", Kind::Button},
+                                       {"bt_playon", "txt_price", Kind::Text}});
+    RefPtr<Node> root = SceneFile::createNode("out_of_moves.csb");
+    ASSERT_NE(root.get(), nullptr);
+    EXPECT_EQ(root->getContentSize(), Size(600, 460));
+    // a picture of the panel's own size, not a pixel stretched to it
+    auto* panel = dynamic_cast<Sprite*>(Utils::seekNodeByName(root, "panel_bg"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getContentSize(), Size(600, 460));
+    EXPECT_FLOAT_EQ(panel->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(panel->getScaleY(), 1.0f);
+    for (const char* name : {"bt_playon", "bt_endgame", "btn_add_gold", "btn_add_gold_add"}) {
+        auto* button = dynamic_cast<ui::Button*>(Utils::seekNodeByName(root, name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_NE(button->getNormalPicture(), nullptr) << name << " has a picture of its own";
+        EXPECT_GT(button->getContentSize().width, 60.0f) << name;
+        EXPECT_GT(button->getContentSize().height, 60.0f) << name;
+    }
+    // the play-on button carries the packaged price of the five moves (the round sets it again
+    // from the economy when the offer opens)
+    std::ifstream in(testkit::Harness::sourceDir() + "content/economy/e_c.json", std::ios::binary);
+    std::stringstream config;
+    config << in.rdbuf();
+    rapidjson::Document document;
+    document.Parse(config.str().c_str());
+    ASSERT_FALSE(document.HasParseError());
+    const rapidjson::Value& props = document["cfg_purchase"]["PropSystem"]["AllProps"];
+    ASSERT_TRUE(props.HasMember("ADD_FIVE_MOVE"));
+    const int price = static_cast<int>(std::stof(props["ADD_FIVE_MOVE"]["price"].GetString()));
+    EXPECT_EQ(dialogs_test::text(Utils::seekNodeByName(root, "txt_price")), std::to_string(price));
+}
+
+TEST_F(DialogContentTest, TheFailureTitleShowsTheCryingMascot) {
+    expectLookups("title_failed.csb", {{"", "cry_girl", Kind::Sprite}});
+    RefPtr<Node> root = SceneFile::createNode("title_failed.csb");
+    ASSERT_NE(root.get(), nullptr);
+    auto* girl = dynamic_cast<Sprite*>(Utils::seekNodeByName(root, "cry_girl"));
+    ASSERT_NE(girl, nullptr);
+    EXPECT_TRUE(girl->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("girl_cry_01.png")));
+    RefPtr<ActionTimeline> timeline = SceneFile::createTimeline("title_failed.csb");
     ASSERT_NE(timeline.get(), nullptr);
     EXPECT_TRUE(timeline->isAnimationInfoExists("girl_cry"));
 }

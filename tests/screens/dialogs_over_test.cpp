@@ -1,5 +1,6 @@
 // The result dialog: stars and their sounds, the score count-up, the failure panel's
 // targets, battle sums, the best value, replay given a life, and the advert every third time.
+#include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
 #include "OverScene.h"
@@ -7,6 +8,8 @@
 #include "TopGame.h"
 #include "Utils.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/ui/TextBMFont.h"
 #include "purchase/purchaseAPI.h"
 #include "screens/dialogs_fixture.h"
@@ -123,10 +126,17 @@ TEST_F(OverTest, ALostRoundSpendsALifeAndListsItsTargetsWithTicksAndCrosses) {
                       std::to_string(c.collected[k - 1]) + "/" + std::to_string(c.targets[k - 1].count));
             EXPECT_EQ(panelShows("target_tick_" + id), done) << k;
             EXPECT_EQ(panelShows("target_cross_" + id), !done) << k;
+            // every target shows its own picture, the ice (29) too
+            auto* icon = dynamic_cast<Sprite*>(panel("target_icon_" + id));
+            ASSERT_NE(icon, nullptr);
+            SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(
+                DialogKit::targetIconFrame(c.targets[k - 1].type));
+            ASSERT_NE(frame, nullptr) << k;
+            EXPECT_TRUE(icon->isFrameDisplayed(frame)) << k;
         }
     }
     EXPECT_EQ(calls("gameLevelEnd").at(0).args, (std::vector<HostValue>{5, 0}));
-    EXPECT_TRUE(harness->logged("target 4 of level 5 has piece type 29, which has no icon"));
+    EXPECT_FALSE(harness->logged("has no icon"));
 }
 
 TEST_F(OverTest, ALostBattleShowsTheSumsInsteadOfEachTarget) {
@@ -141,6 +151,21 @@ TEST_F(OverTest, ALostBattleShowsTheSumsInsteadOfEachTarget) {
         EXPECT_FALSE(panelShows("target_num_" + id));
         EXPECT_EQ(panelShows("target_icon_" + id), k <= 2);
     }
+}
+
+TEST_F(OverTest, TheFailurePanelsMascotCriesWithHerOwnFrames) {
+    setRound(5, {{3, 10}}, {4});
+    TopGame::win = false;
+    show(OverScene::createScene(), 1.0f / 60);
+    auto* girl = dynamic_cast<Sprite*>(panel("cry_girl"));
+    ASSERT_NE(girl, nullptr);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    advance(0.15f);  // 0.1 s a frame, looped
+    EXPECT_TRUE(girl->isFrameDisplayed(cache->getSpriteFrameByName("girl_cry_02.png")));
+    advance(0.4f);
+    EXPECT_TRUE(girl->isFrameDisplayed(cache->getSpriteFrameByName("girl_cry_02.png")));
+    // and the timeline rocks her
+    EXPECT_NE(girl->getParent()->getRotation(), 0.0f);
 }
 
 TEST_F(OverTest, TheBestValueKeepsTheLargestFirstTargetCountOfAnyRound) {

@@ -1,6 +1,5 @@
 // The level-start dialog: what it shows of the round, play with and without a life, the
 // extra-moves booster, close and the share buttons, all through taps on a stepped clock.
-#include "Box.h"
 #include "DialogKit.h"
 #include "GameScene.h"
 #include "KernelGame.h"
@@ -68,16 +67,18 @@ TEST_F(TipTest, ShowsTheLevelItsTargetsInThePanelForTheirNumberAndTheStars) {
         for (int panel = 1; panel <= 4; ++panel) EXPECT_EQ(shown("target_group_" + std::to_string(panel)), panel == n);
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(text(inPanel(n, "num_" + std::to_string(i + 1))), std::to_string(c.targets[i].count));
-            char frame[32] = {};
-            Box::GetBoxSpName(c.targets[i].type, frame);
-            // ice (29) has no picture of its own: it keeps the empty one, as on the play screen
-            EXPECT_TRUE(showsFrame(inPanel(n, "target_icon_" + std::to_string(i + 1)), frame[0] ? frame : "null.png"))
+            // ice (29) has no piece frame: it shows the play screen's ice icon
+            const std::string frame = DialogKit::targetIconFrame(c.targets[i].type);
+            EXPECT_NE(frame, "");
+            EXPECT_NE(frame, "null.png");
+            EXPECT_TRUE(showsFrame(inPanel(n, "target_icon_" + std::to_string(i + 1)), frame))
                 << "target " << i + 1 << " type " << c.targets[i].type;
         }
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(shown("star" + std::to_string(k)), k <= c.stars);
     }
-    EXPECT_TRUE(harness->logged("target 3 of level 7 has piece type 29, which has no icon"));
+    EXPECT_FALSE(harness->logged("has no icon"));
     EXPECT_TRUE(harness->logged("Target icon name:little_chick.png"));
+    EXPECT_TRUE(harness->logged("Target icon name:target_ice.png"));
 }
 
 TEST_F(TipTest, TargetCountsOutsideOneToFourAreLoggedAndShownAsFarAsThePanelsGo) {

@@ -5,7 +5,9 @@
 #include "KernelGame.h"
 #include "MainScene.h"
 #include "UserInfo.h"
+#include "VisibleRect.h"
 #include "engine/Director.h"
+#include "engine/GLView.h"
 #include "engine/ui/TextBMFont.h"
 #include "purchase/purchaseAPI.h"
 
@@ -85,6 +87,25 @@ TEST_F(MapTest, TheSettingsPanelUnfoldsAndFoldsByItsScale) {
     tap("btn_setting");
     harness->advance(0.3f);
     EXPECT_FLOAT_EQ(panel->getScale(), 0.01f);
+}
+
+TEST_F(MapTest, TheBreathingButtonsAllBreatheAtTheCommonScale) {
+    // a 9:16 phone: visible width 720, common scale 0.9
+    GLView* view = Director::getInstance()->getOpenGLView();
+    view->setFrameSize(360, 640);
+    view->setDesignResolutionSize(800, 1280, ResolutionPolicy::FIXED_HEIGHT);
+    VisibleRect::s_visibleRect = Rect();  // the common scale is read from the view once
+    openMap();
+    const char* const buttons[] = {"btn_corona", "btn_facebook", "btn_report", "btn_setting"};
+    harness->advance(1.0f);
+    for (const char* name : buttons) {
+        Node* button = find(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_NEAR(button->getScale(), 0.945f, 0.004f) << name << " swells to 1.05 s";
+    }
+    harness->advance(1.0f);
+    for (const char* name : buttons) EXPECT_NEAR(find(name)->getScale(), 0.9f, 0.004f) << name << " rests at s";
+    VisibleRect::s_visibleRect = Rect();
 }
 
 TEST_F(MapTest, MusicAndSoundSwitchTheirStoredSettingAndTheirLabels) {

@@ -252,13 +252,13 @@ TEST_F(WheelTest, EveryPrizeIsCreditedOnceTwoSecondsAfterTheStop) {
 
 class MoreGamesTest : public MapTest {};
 
-TEST_F(MoreGamesTest, WithNoPromotedGamesTheEntriesStayHidden) {
+TEST_F(MoreGamesTest, WithoutAnAdTableTheShippedGamesShow) {
     openMap();
     norrim::SDK::ad_length = 0;
     tap("btn_more");
     harness->advance(0.5f);
     ASSERT_NE(map()->m_ad_root, nullptr);
-    for (int k = 1; k <= 5; ++k) EXPECT_FALSE(findIn(map()->m_ad_root, "btn_ad_" + std::to_string(k))->isVisible());
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(findIn(map()->m_ad_root, "btn_ad_" + std::to_string(k))->isVisible());
     EXPECT_EQ(callsTo("hideAd").size() >= 1, true);
     tap(findIn(map()->m_ad_root, "btn_close"));
     harness->advance(0.5f);

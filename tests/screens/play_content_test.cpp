@@ -107,3 +107,22 @@ TEST_F(PlayContentTest, TheMascotAndThePetsNameTheirAnimations) {
         expectKind<ui::Widget>(panel, "bubble_bt" + std::to_string(n), "widget");
     }
 }
+
+TEST_F(PlayContentTest, TheBoosterStockBadgesAreBigEnoughToRead) {
+    RefPtr<Node> root = load("GameScene.csb");
+    ASSERT_NE(root, nullptr);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        Node* slot = Utils::seekNodeByName(root, "prop" + std::to_string(i));
+        ASSERT_NE(slot, nullptr);
+        Node* badge = Utils::seekNodeByName(slot, "prop_num_bg");
+        auto* num = dynamic_cast<ui::TextBMFont*>(Utils::seekNodeByName(slot, "num"));
+        ASSERT_NE(badge, nullptr);
+        ASSERT_NE(num, nullptr);
+        // a line of 32 points or more on a badge of 50: a 3 no longer reads as a 5
+        num->setString("3");
+        EXPECT_GE(num->getContentSize().height * num->getScaleY(), 32.0f);
+        EXPECT_GE(badge->getContentSize().width * badge->getScaleX(), 50.0f);
+        EXPECT_LT(num->getPosition().distance(badge->getPosition()), 4.0f) << "the number sits on its badge";
+    }
+}

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "RoundState.h"
+#include "board/BoardFixture.h"
 #include "Utils.h"
+#include "VisibleRect.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
@@ -32,7 +34,10 @@ void PlayScreenTest::SetUp() {
     testkit::HarnessOptions options;
     options.resourceRoot = engine::testkit::Harness::resourcesDir();
     options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
+    options.frameSize = frame;
     harness = std::make_unique<testkit::Harness>(options);
+    // the common scale is read from the view once; this test's view may differ from the last one's
+    VisibleRect::s_visibleRect = Rect();
     for (const char* sheet : {"flowers.plist", "animation_1.plist", "animation_2.plist", "animation_3.plist",
                               "ui.plist", "UiSmall1.plist"}) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -49,6 +54,7 @@ void PlayScreenTest::TearDown() {
     board = nullptr;
     top = nullptr;
     harness.reset();
+    VisibleRect::s_visibleRect = Rect();
     resetRoundState();
     purchase::resetEconomyState();
 }
@@ -71,15 +77,7 @@ void PlayScreenTest::openPrepared() {
     ASSERT_NE(board, nullptr);
 }
 
-Box* PlayScreenTest::put(int row, int col, int type) {
-    Box* old = at(row, col);
-    if (old) old->removeFromParent();
-    Box* box = Box::createBox(row, col, type);
-    box->setPosition(board->getPoint(row, col));
-    board->addChild(box, 500);
-    KernelGame::boxAt(row, col) = box;
-    return box;
-}
+Box* PlayScreenTest::put(int row, int col, int type) { return board_test::putPiece(board, row, col, type); }
 
 Vec2 PlayScreenTest::cellPoint(int row, int col) const { return board->convertToWorldSpace(board->getPoint(row, col)); }
 

@@ -25,6 +25,9 @@ class PlayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The window's frame: 400 x 640 is the desktop's (visible width 800), 360 x 640 a 9:16
+    // phone's (visible width 720). A test that wants another sets it before SetUp runs.
+    engine::Size frame{400, 640};
 
     // Fills the round state of shipped level n and runs its play screen.
     void openLevel(int n);

@@ -12,6 +12,7 @@
 #include "engine/sdl/Offscreen.h"
 #include "engine/EventDispatcher.h"
 #include "engine/ui/Widget.h"
+#include "board/BoardFixture.h"
 #include "purchase/purchaseAPI.h"
 #include "play_fixture.h"
 
@@ -22,49 +23,27 @@ namespace {
 
 class PlayRoundTest : public PlayScreenTest {
 protected:
-    void exchange(Box* a, Box* b) {
-        int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-        KernelGame::boxAt(ar, ac) = b;
-        KernelGame::boxAt(br, bc) = a;
-        a->setRow(br);
-        a->setCol(bc);
-        b->setRow(ar);
-        b->setCol(ac);
-    }
-    bool movable(Box* b) const {
-        BoxContainer* cell = KernelGame::cellAt(b->getRow(), b->getCol());
-        return cell && cell->canMove();
-    }
     // A standing swap, preferring one that credits a target still open.
     bool chooseSwap(Box** from, Box** to) {
+        Box* credit[2] = {nullptr, nullptr};
         Box* any[2] = {nullptr, nullptr};
-        for (int r = 0; r < board->getRow(); ++r)
-            for (int c = 0; c < board->getCol(); ++c) {
-                Box* a = at(r, c);
-                if (!a || a->getBoxType() == BOX_TYPE_NULL) continue;
-                for (char d : {'w', 'd'}) {
-                    Box* b = board->getBox2ByDirection(a, d);
-                    if (!b || !movable(a) || !movable(b)) continue;
-                    exchange(a, b);
-                    bool runA = board->validationItem(a->getRow(), a->getCol(), false);
-                    bool runB = board->validationItem(b->getRow(), b->getCol(), false);
-                    bool credit = (runA && board->checkTargetType(a->getBoxType())) ||
-                                  (runB && board->checkTargetType(b->getBoxType()));
-                    exchange(a, b);
-                    if (credit) {
-                        *from = a;
-                        *to = b;
-                        return true;
-                    }
-                    if ((runA || runB) && !any[0]) {
-                        any[0] = a;
-                        any[1] = b;
-                    }
-                }
+        board_test::trySwaps(board, [&](Box* a, Box* b) {
+            bool runA = board->validationItem(a->getRow(), a->getCol(), false);
+            bool runB = board->validationItem(b->getRow(), b->getCol(), false);
+            if (!credit[0] && ((runA && board->checkTargetType(a->getBoxType())) ||
+                               (runB && board->checkTargetType(b->getBoxType())))) {
+                credit[0] = a;
+                credit[1] = b;
             }
-        *from = any[0];
-        *to = any[1];
-        return any[0] != nullptr;
+            if ((runA || runB) && !any[0]) {
+                any[0] = a;
+                any[1] = b;
+            }
+        });
+        Box** pick = credit[0] ? credit : any;
+        *from = pick[0];
+        *to = pick[1];
+        return pick[0] != nullptr;
     }
     void expectDisplayMatchesRound(int move) {
         EXPECT_EQ(text("lab_moves"), std::to_string(TopGame::m_moves)) << "move " << move;
@@ -132,21 +111,18 @@ TEST_F(PlayRoundTest, ThePlayScreenDrawsAtTheStartAndInTheMiddleOfARound) {
     ASSERT_TRUE(offscreen.drawRunningScene());
     ASSERT_TRUE(offscreen.savePng(dir + "play_start.png"));
     for (int i = 0; i < 3 && waitForTurn(); ++i) {
-        for (int r = 0; r < board->getRow(); ++r)
-            for (int c = 0; c < board->getCol(); ++c) {
-                Box* a = at(r, c);
-                Box* b = a ? board->getBox2ByDirection(a, 'd') : nullptr;
-                if (!b || a->getBoxType() == BOX_TYPE_NULL || !movable(a) || !movable(b)) continue;
-                exchange(a, b);
-                bool run = board->validationItem(a->getRow(), a->getCol(), false) ||
-                           board->validationItem(b->getRow(), b->getCol(), false);
-                exchange(a, b);
-                if (run) {
-                    harness->drag(cellPoint(r, c), cellPoint(r, c + 1), 4);
-                    r = 100;
-                    break;
-                }
+        // the first swap with the right-hand neighbour that lines up
+        int row = -1, col = -1;
+        board_test::trySwaps(board, [&](Box* a, Box* b) {
+            bool sideways = a->getRow() == b->getRow() && a->getCol() == b->getCol() + 1;  // exchanged
+            if (row >= 0 || !sideways) return;
+            if (board->validationItem(a->getRow(), a->getCol(), false) ||
+                board->validationItem(b->getRow(), b->getCol(), false)) {
+                row = b->getRow();
+                col = b->getCol();
             }
+        });
+        if (row >= 0) harness->drag(cellPoint(row, col), cellPoint(row, col + 1), 4);
     }
     advance(0.3f);
     ASSERT_TRUE(offscreen.drawRunningScene());

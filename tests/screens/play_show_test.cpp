@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "BuyGoldScene.h"
+#include "DialogKit.h"
 #include "NodeTags.h"
 #include "PauseScene.h"
 #include "RoundState.h"
@@ -103,8 +104,8 @@ TEST_F(PlayShowTest, TheOverviewShowsTheTargetsThenTheyFlyToTheDisplay) {
         ASSERT_NE(num, nullptr);
         EXPECT_EQ(num->getString(), std::to_string(TopGame::m_targets[i].count));
         auto* icon = dynamic_cast<Sprite*>(Utils::seekNodeByName(group, "target_icon_" + std::to_string(i + 1)));
-        EXPECT_TRUE(icon->isFrameDisplayed(
-            SpriteFrameCache::getInstance()->getSpriteFrameByName(targetIconFrame(TopGame::m_targets[i].type))));
+        EXPECT_TRUE(icon->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName(
+            DialogKit::targetIconFrame(TopGame::m_targets[i].type))));
     }
     EXPECT_FALSE(Utils::seekNodeByName(layer, "battle_num")->isVisible());
     EXPECT_FALSE(TopGame::m_target_sp[0]->isVisible());
@@ -145,13 +146,13 @@ TEST_F(PlayShowTest, ABattleOverviewShowsTheTotalOnly) {
 }
 
 TEST_F(PlayShowTest, CatWormAndIceTargetsHaveTheirOwnIcons) {
-    EXPECT_EQ(targetIconFrame(BOX_TYPE_CAT), "target_cat.png");
-    EXPECT_EQ(targetIconFrame(BOX_TYPE_WORM), "target_worm.png");
-    EXPECT_EQ(targetIconFrame(BOX_TYPE_ICE), "target_ice.png");
-    EXPECT_EQ(targetIconFrame(3), "red_0.png");
-    EXPECT_EQ(targetIconFrame(99), "");
+    EXPECT_EQ(DialogKit::targetIconFrame(BOX_TYPE_CAT), "target_cat.png");
+    EXPECT_EQ(DialogKit::targetIconFrame(BOX_TYPE_WORM), "target_worm.png");
+    EXPECT_EQ(DialogKit::targetIconFrame(BOX_TYPE_ICE), "target_ice.png");
+    EXPECT_EQ(DialogKit::targetIconFrame(3), "red_0.png");
+    EXPECT_EQ(DialogKit::targetIconFrame(99), "");
     for (int type : {BOX_TYPE_CAT, BOX_TYPE_WORM, BOX_TYPE_ICE})
-        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(targetIconFrame(type)), nullptr);
+        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(DialogKit::targetIconFrame(type)), nullptr);
 }
 
 TEST_F(PlayShowTest, TargetCountsOutsideOneToFourAreLoggedAndSkipped) {

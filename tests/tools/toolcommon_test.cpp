@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/jpeg.h"
 #include "common/words.h"
+#include "engine/Image.h"
 
 namespace {
 
@@ -118,6 +120,39 @@ TEST(ToolWords, SplitsOnBlanksAndKeepsQuotedBlanks) {
     }
     EXPECT_EQ(toolcommon::splitBlanks(" moves 20\t \"a b\" "), (std::vector<std::string>{"moves", "20", "\"a", "b\""}));
     EXPECT_TRUE(toolcommon::splitBlanks("   ").empty());
+}
+
+// The encoder's rows come back from the game's own decoder, plain and progressive; a size
+// libjpeg refuses gives no bytes and the program goes on (libjpeg's own error exit ends it).
+TEST(ToolJpeg, EncodesRowsAndRefusesWithoutEndingTheProgram) {
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        toolcommon::JpegOptions options;
+        options.quality = 95;
+        options.progressive = progressive;
+        std::string bytes = toolcommon::encodeJpeg(
+            16, 8,
+            [](int y, unsigned char* rgb) {
+                for (int x = 0; x < 16; ++x) {
+                    rgb[x * 3 + 0] = y < 4 ? 250 : 10;
+                    rgb[x * 3 + 1] = 120;
+                    rgb[x * 3 + 2] = y < 4 ? 10 : 250;
+                }
+            },
+            options);
+        engine::Image img;
+        std::string error;
+        ASSERT_TRUE(img.decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error)) << error;
+        EXPECT_EQ(img.width, 16);
+        EXPECT_EQ(img.height, 8);
+        EXPECT_NEAR(img.rgba[0], 250, 12);                      // top row: red
+        EXPECT_NEAR(img.rgba[(7 * 16 + 15) * 4 + 2], 250, 12);  // bottom row: blue
+    }
+    int rows = 0;
+    auto count = [&](int, unsigned char*) { ++rows; };
+    EXPECT_TRUE(toolcommon::encodeJpeg(70000, 2, count).empty());
+    EXPECT_TRUE(toolcommon::encodeJpeg(0, 2, count).empty());
+    EXPECT_EQ(rows, 0);
 }
 
 }  // namespace

@@ -14,18 +14,6 @@ namespace {
 
 constexpr int kSide = KernelGame::kMaxSide;
 
-// Puts two pieces into each other's cells, as the swap itself does; twice restores them.
-void exchange(Box* a, Box* b) {
-    int ar = a->getRow(), ac = a->getCol(), br = b->getRow(), bc = b->getCol();
-    engine::RefPtr<Box> keep = a;
-    KernelGame::boxAt(ar, ac) = b;
-    KernelGame::boxAt(br, bc) = keep;
-    a->setRow(br);
-    a->setCol(bc);
-    b->setRow(ar);
-    b->setCol(ac);
-}
-
 // One matched line pair through a piece: its cells and whether a spoiled piece spoils its credit.
 struct Lines {
     std::vector<int> cells;  // board indices
@@ -213,13 +201,13 @@ std::vector<SwapChoice> standingSwaps(KernelGame* board) {
                 choice.col = c;
                 choice.toRow = b->getRow();
                 choice.toCol = b->getCol();
-                exchange(a, b);
+                KernelGame::exchange(a, b);
                 // the board's own test: a potion always stands, else a line at either end
                 bool stands = a->getBoxType() == BOX_TYPE_POTION || b->getBoxType() == BOX_TYPE_POTION ||
                               board->validationItem(r, c, false) ||
                               board->validationItem(choice.toRow, choice.toCol, false);
                 if (stands) choice.effects = effectsOf(board, b, a, needs);
-                exchange(a, b);
+                KernelGame::exchange(a, b);
                 if (!stands) continue;
                 choice.score = scoreOf(choice.effects, rows);
                 out.push_back(choice);

@@ -1,9 +1,9 @@
 // datacodec encode <in.json> <out> | datacodec decode <in> <out>
 #include "BaseData.h"
+#include "JsonParse.h"
 #include "common/files.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <sys/stat.h>
 
@@ -74,11 +74,12 @@ int main(int argc, char** argv) {
 
     std::string output;
     if (mode == "encode") {
+        // What the game could not read is refused here: nesting as deep as the game's own
+        // bound, and no recursion with the input (a million levels once ran out of stack).
         rapidjson::Document doc;
-        doc.Parse(input.c_str(), input.size());
-        if (doc.HasParseError()) {
-            std::cerr << inPath << ": offset " << doc.GetErrorOffset() << ": "
-                      << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
+        std::string why;
+        if (!json::parseBounded(doc, input, why)) {
+            std::cerr << inPath << ": " << why << "\n";
             return 1;
         }
         const std::string flat = minify(input);

@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_BUILD_ERROR_H
-#define LEVELBUILD_BUILD_ERROR_H
+#pragma once
 
 #include <stdexcept>
 #include <string>
@@ -21,5 +20,3 @@ struct BuildError : std::runtime_error {
 };
 
 }  // namespace levelbuild
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_CODES_H
-#define LEVELBUILD_CODES_H
+#pragma once
 
 // The object codes of the level files and the piece types they stand for.
 namespace levelbuild {
@@ -34,5 +33,3 @@ bool canSpawn(int code);
 bool isBombFruit(int code);
 
 }  // namespace levelbuild
-
-#endif

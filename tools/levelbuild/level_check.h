@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_LEVEL_CHECK_H
-#define LEVELBUILD_LEVEL_CHECK_H
+#pragma once
 
 #include "level_source.h"
 
@@ -21,5 +20,3 @@ std::string listText(const std::vector<ListItem>& items);
 void checkLevel(const LevelSource& level);
 
 }  // namespace levelbuild
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_LEVEL_OUTPUT_H
-#define LEVELBUILD_LEVEL_OUTPUT_H
+#pragma once
 
 #include "level_source.h"
 
@@ -20,5 +19,3 @@ std::string tileMap(const LevelSource& level);
 std::string pointText(double x, double y);
 
 }  // namespace levelbuild
-
-#endif

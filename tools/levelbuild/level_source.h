@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_LEVEL_SOURCE_H
-#define LEVELBUILD_LEVEL_SOURCE_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -66,5 +65,3 @@ constexpr int kMaxBoardSide = 20;
 LevelSource parseLevelSource(const std::string& file, const std::string& text);
 
 }  // namespace levelbuild
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef LEVELBUILD_TUTORIAL_H
-#define LEVELBUILD_TUTORIAL_H
+#pragma once
 
 #include "level_source.h"
 
@@ -14,5 +13,3 @@ namespace levelbuild {
 std::string tutorialJson(const std::string& file, const std::string& text, const std::vector<LevelSource>& levels);
 
 }  // namespace levelbuild
-
-#endif

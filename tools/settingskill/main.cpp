@@ -3,7 +3,7 @@
 // text "state" (n, then its digits repeated, then their sum) and the integer "gen" = n, then
 // a flush; after the flush it tells the parent n through a pipe. The parent kills it with
 // SIGKILL after a random few milliseconds, then reads the file as the game would at its next
-// start and checks: the file parses (nothing was moved aside as damaged), "state" is whole,
+// start and checks: the file reads and parses (nothing kept or moved aside), "state" is whole,
 // "gen" is n or n - 1, and n is no older than the last generation acknowledged.
 #include <fcntl.h>
 #include <signal.h>
@@ -112,17 +112,18 @@ int main(int argc, char** argv) {
         store->reload();
         std::string state = store->getStringForKey("state", "");
         long gen = store->getIntegerForKey("gen", 0);
-        struct stat st;
-        bool damaged = ::stat((folder + engine::UserDefault::fileName() + ".damaged").c_str(), &st) == 0;
+        engine::StoreStatus found = store->getStatus();
+        bool damaged = found.state != engine::StoreState::Ok;
         long n = state.empty() ? 0 : stateGeneration(state);
-        const char* fault = damaged                       ? "the file was damaged"
+        const char* fault = damaged                       ? "the file was damaged or unreadable"
                             : n < 0                       ? "the state is not whole"
                             : n < acked                   ? "an acknowledged write is lost"
                             : n > acked + 1               ? "the state is ahead of every write"
                             : !(gen == n || gen == n - 1) ? "the two keys belong to different writes"
                                                           : nullptr;
         if (fault) {
-            std::fprintf(stderr, "kill %d: %s (state %ld, gen %ld, acknowledged %ld)\n", k, fault, n, gen, acked);
+            std::fprintf(stderr, "kill %d: %s (state %ld, gen %ld, acknowledged %ld) %s\n", k, fault, n, gen, acked,
+                         found.reason.c_str());
             return 1;
         }
         acked = n;  // the next writer starts from what is stored

@@ -12,7 +12,11 @@ struct tm localTimeNow();
 void setWallClock(std::function<time_t()> source);
 
 // A number in [0, 1] from the C library's lrand48 (lrand48() / (2^31 - 1)),
-// so srand48(seed) makes a run repeatable.
+// so srand48(seed) makes a run repeatable. It can be exactly 1.
 float random01();
+
+// The slot of `n` (0 .. n-1) that a random01() draw picks, int(draw * n), a draw of
+// exactly 1 taking the last; 0 when n < 1. Index and count with this, never by hand.
+int randomSlot(float draw, int n);
 
 }  // namespace engine

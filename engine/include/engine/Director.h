@@ -1,5 +1,8 @@
 #pragma once
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -28,6 +31,21 @@ public:
     Size getWinSize() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+
+    // The game runs on the thread that made the director; other threads reach it through
+    // the scheduler's queue (runOnMainThread).
+    bool isMainThread() const { return std::this_thread::get_id() == _mainThread; }
+    // Runs `work` at once on the main thread, else queues it for the start of the next frame.
+    void runOnMainThread(std::function<void()> work);
+    // Main-thread-only calls say so: in a debug build a call from another thread is
+    // logged with its name and the program stops; a release build checks nothing.
+#ifndef NDEBUG
+    void checkMainThread(const char* call) const {
+        if (!isMainThread()) offMainThread(call);
+    }
+#else
+    void checkMainThread(const char*) const {}
+#endif
 
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
@@ -73,11 +91,13 @@ public:
 
 private:
     Director();
+    [[noreturn]] static void offMainThread(const char* call);
     void setNextScene();
     void drawScene();
     void purgeScenes();
     void resetRound(bool keepContent);
 
+    const std::thread::id _mainThread = std::this_thread::get_id();
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
     std::unique_ptr<EventDispatcher> _eventDispatcher;

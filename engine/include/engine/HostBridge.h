@@ -3,6 +3,7 @@
 // the application's hooks and answers through exported native callbacks; outward
 // the game calls its static methods by class, name and signature. On the desktop
 // the host program plays this part; tests put a recorder in its place.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ public:
     // is logged and the call skipped.
     static void callStaticVoidMethod(const HostMethodInfo& info, const std::vector<HostValue>& args = {});
     static std::string callStaticStringMethod(const HostMethodInfo& info, const std::vector<HostValue>& args = {});
+
+    // The host answers on threads of its own; the game is the main thread's. An answer's
+    // work goes through here once: run at once on the main thread, else queued for the
+    // start of the next frame (the director's task step).
+    static void answerOnMainThread(std::function<void()> work);
 
     // True when `args` fit the parameter list of `signature` and its result is `result`
     // (e.g. "V" or "Ljava/lang/String;").

@@ -21,7 +21,9 @@ public:
     static constexpr float DURATION_INFINITY = -1;
 
     // From a particle property list (the common particle-designer keys); null,
-    // logged with the file's name, when the file is missing or holds no particles.
+    // logged with the file's name, when the file is missing, holds no particles or a
+    // number that is none. Numbers out of their range (the particle count above
+    // 10000, say) are clamped, with a log line.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(int count);
 

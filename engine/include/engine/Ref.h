@@ -26,7 +26,8 @@ public:
 
     // Small objects (nodes, actions, frames) come from per-thread free lists of a few
     // sizes: a busy frame makes and drops thousands of them. Larger ones, and every
-    // one under the address sanitizer, go to the general heap.
+    // one under the address sanitizer (unless ENGINE_POOL_UNDER_ASAN asks for the pool,
+    // whose free blocks are then poisoned), go to the general heap.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* object, std::size_t size) noexcept;

@@ -21,6 +21,11 @@ class Scheduler {
 public:
     using Callback = std::function<void(float)>;
 
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
     // repeat = extra firings after the first (0 = once); delay = wait before the first.
     void schedule(Callback callback, Ref* target, float interval, unsigned int repeat, float delay, bool paused,
                   const std::string& key);
@@ -38,7 +43,9 @@ public:
     void resumeTarget(Ref* target);
     bool isTargetPaused(const Ref* target) const;
 
-    // Thread-safe: runs `fn` on the main thread at the start of the next frame.
+    // Thread-safe: runs `fn` on the main thread at the start of the next frame. Tasks
+    // run and are destroyed outside the queue's lock, so they may post again, even from
+    // their destructors.
     void performFunctionInMainThread(std::function<void()> fn);
     void runFunctionsToBePerformed();
     void removeAllFunctionsToBePerformed();

@@ -107,16 +107,11 @@ struct HttpClient::Shared {
         if (callback) callback(client, response.get());
     }
 
-    // A completion dropped unrun (Director::reset). This may run while the
-    // director holds its task lock, so the release waits for the autorelease pool.
+    // A completion dropped unrun (Director::reset); the scheduler destroys dropped
+    // tasks outside its lock, so the response may go at once.
     void drop(uint64_t id) {
         if (!alive) return;
-        auto it = pending.find(id);
-        if (it == pending.end()) return;
-        HttpResponse* response = it->second.get();
-        response->retain();
-        response->autorelease();
-        pending.erase(it);
+        pending.erase(id);
     }
 };
 
@@ -311,6 +306,8 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest* request) {
+    // The pending table and the reference counts are the main thread's.
+    Director::getInstance()->checkMainThread("HttpClient::send");
     if (!request) return;
     uint64_t id = _nextId++;
     _shared->pending[id] = RefPtr<HttpResponse>(new HttpResponse(request));

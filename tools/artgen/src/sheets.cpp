@@ -1,12 +1,11 @@
 #include "sheets.h"
 
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "common/files.h"
+#include "common/jpeg.h"
 
 namespace artgen {
 
@@ -67,43 +67,22 @@ void writeJpeg(const std::string& path, cairo_surface_t* s, int quality) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    std::string tmp = toolcommon::tempPathFor(path);
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) fail("cannot write " + path);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.optimize_coding = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t* px = reinterpret_cast<const uint32_t*>(data + cinfo.next_scanline * stride);
-        for (int x = 0; x < w; ++x) {
-            // Premultiplied pixels over black: an opaque picture comes out unchanged.
-            row[x * 3 + 0] = static_cast<unsigned char>((px[x] >> 16) & 255);
-            row[x * 3 + 1] = static_cast<unsigned char>((px[x] >> 8) & 255);
-            row[x * 3 + 2] = static_cast<unsigned char>(px[x] & 255);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    bool ok = std::fflush(out) == 0;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        fail("cannot write " + path);
-    }
-    commit(tmp, path);
+    toolcommon::JpegOptions options;
+    options.quality = quality;
+    options.optimizeCoding = true;
+    const std::string bytes = toolcommon::encodeJpeg(
+        w, h,
+        [&](int y, unsigned char* row) {
+            const uint32_t* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < w; ++x) {
+                // Premultiplied pixels over black: an opaque picture comes out unchanged.
+                row[x * 3 + 0] = static_cast<unsigned char>((px[x] >> 16) & 255);
+                row[x * 3 + 1] = static_cast<unsigned char>((px[x] >> 8) & 255);
+                row[x * 3 + 2] = static_cast<unsigned char>(px[x] & 255);
+            }
+        },
+        options);
+    if (bytes.empty() || !toolcommon::writeFileAtomically(path, bytes)) fail("cannot write " + path);
 }
 
 // Copies the outermost pixels of a placed frame into its padding, so that a stretched

@@ -1,4 +1,6 @@
 #pragma once
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cstddef>
 #include <map>
@@ -42,6 +44,16 @@ struct HttpRecordedRequest {
     // Case-insensitive; "" when absent.
     std::string header(const std::string& name) const;
 };
+
+// A TCP socket (close-on-exec) bound to 127.0.0.1 on a port the system picks, which `address`
+// then holds; it listens with a queue of `backlog` unless that is negative. fd is -1 when any
+// step fails (errno says why); the caller closes it.
+struct LoopbackSocket {
+    int fd = -1;
+    sockaddr_in address{};
+    int port() const { return ntohs(address.sin_port); }
+};
+LoopbackSocket bindLoopback(int backlog = -1);
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. start() binds an ephemeral
 // port and serves on threads of its own (one per connection, so a stalled
