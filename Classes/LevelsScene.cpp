@@ -67,6 +67,11 @@ int storedStars(int level) {
     return StageFileUtils::getIntegerDataFromSD(key, 0);
 }
 
+const char* const kSkies[] = {"map_bg1.png", "map_bg2.png", "map_bg3.png"};
+
+std::string islandPicture(int i) { return "island_" + std::to_string(i + 1) + ".png"; }
+std::string cloudPicture(int k) { return "map_cloud_" + std::to_string(k + 1) + ".png"; }
+
 // A picture sprite, or an empty one (logged) so the map still stands without it.
 Sprite* pictureSprite(const char* file) {
     if (Sprite* s = Sprite::create(file)) return s;
@@ -108,6 +113,26 @@ Scene* LevelsScene::createScene() {
     return scene;
 }
 
+SceneFile::Pictures LevelsScene::pictures() {
+    SceneFile::Pictures pictures;
+    for (const char* scene : {"LevelScene.csb", "daily_rewards.csb"}) {
+        SceneFile::Pictures more = SceneFile::pictures(scene);
+        pictures.files.insert(pictures.files.end(), more.files.begin(), more.files.end());
+        pictures.frames.insert(pictures.frames.end(), more.frames.begin(), more.frames.end());
+    }
+    pictures.files.insert(pictures.files.end(), std::begin(kSkies), std::end(kSkies));
+    for (int i = 0; i < kIslands; ++i) pictures.files.push_back(islandPicture(i));
+    for (int k = 0; k < kCloudsPerIsland; ++k) pictures.files.push_back(cloudPicture(k));
+    for (const char* frame : {"level_map_btn1.png", "level_map_btn2.png", "level_map_5btn1.png", "level_map_5btn2.png",
+                              "level_star.png", "level_tip.png", "level_tip_light.png"})
+        pictures.frames.push_back(frame);
+    for (ANIM_TYPE played : {ANIM_LEVEL_TIP, ANIM_GK, ANIM_BIRD_RED, ANIM_BIRD_BLUE, ANIM_DAILY_BONUS_EF}) {
+        std::vector<std::string> frames = MyAnimation::frameNames(played);
+        pictures.frames.insert(pictures.frames.end(), frames.begin(), frames.end());
+    }
+    return pictures;
+}
+
 LevelsScene::LevelsScene() { m_step_sound = 0; }
 
 LevelsScene::~LevelsScene() {
@@ -139,9 +164,8 @@ bool LevelsScene::init() {
     m_map_bg->setAnchorPoint(Vec2::ZERO);
     m_map_bg->setPosition(Vec2::ZERO);
     addChild(m_map_bg, 0);
-    const char* skies[] = {"map_bg1.png", "map_bg2.png", "map_bg3.png"};
     for (int k = 0; k < 3; ++k) {
-        Sprite* sky = pictureSprite(skies[k]);
+        Sprite* sky = pictureSprite(kSkies[k]);
         sky->setAnchorPoint(Vec2::ZERO);
         sky->setPosition(Vec2(0, k * sky->getContentSize().height));
         m_map_bg->addChild(sky);
@@ -162,17 +186,14 @@ bool LevelsScene::init() {
     m_tilt = std::acos(100.0f / (5 * m_island_space));
 
     for (int i = 0; i < kIslands; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "island_%d.png", i + 1);
-        Sprite* island = pictureSprite(name);
+        Sprite* island = pictureSprite(islandPicture(i).c_str());
         island->setAnchorPoint(Vec2(0.5f, 1));
         island->setPosition(Vec2(m_visible_size.width / 2, m_front_y + i * m_island_space * std::cos(m_tilt)));
         island->setCascadeOpacityEnabled(true);
         addChild(island, 10 - i);
         m_islands[i] = island;
         for (int k = 0; k < kCloudsPerIsland; ++k) {
-            std::snprintf(name, sizeof name, "map_cloud_%d.png", k + 1);
-            Sprite* cloud = pictureSprite(name);
+            Sprite* cloud = pictureSprite(cloudPicture(k).c_str());
             cloud->setAnchorPoint(kCloudPlaces[k].anchor);
             island->addChild(cloud, 1000);
             m_clouds[i][k] = cloud;

@@ -7,6 +7,7 @@
 #include "SpinWheel.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/scenefile/SceneFile.h"
 
 namespace engine {
 class LayerColor;
@@ -23,6 +24,9 @@ extern engine::Vec2 begin_pos;
 class LevelsScene : public engine::Layer {
 public:
     static engine::Scene* createScene();
+    // The pictures the map shows as it opens: its skies, islands, clouds, buttons and
+    // marker, and those of its heads-up display and daily-reward window.
+    static engine::SceneFile::Pictures pictures();
     ENGINE_CREATE_FUNC(LevelsScene)
     LevelsScene();
     ~LevelsScene() override;

@@ -1,10 +1,12 @@
 #include "LoadingScene.h"
 
 #include "KernelGame.h"
+#include "LevelsScene.h"
 #include "MainScene.h"
 #include "UserInfo.h"
 #include "Utils.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -221,6 +223,29 @@ const char* const LoadingScene::kPreloads[] = {
 };
 const int LoadingScene::kPreloadCount = sizeof(kPreloads) / sizeof(kPreloads[0]);
 
+const char* const LoadingScene::kSheets[] = {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"};
+
+std::set<std::string> LoadingScene::decodedAhead() {
+    std::set<std::string> files, frames;
+    for (const SceneFile::Pictures& shown : {MainScene::pictures(), LevelsScene::pictures()}) {
+        files.insert(shown.files.begin(), shown.files.end());
+        frames.insert(shown.frames.begin(), shown.frames.end());
+    }
+    // A sheet is decoded when one of its frames is shown.
+    for (const char* sheet : kSheets) {
+        ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(std::string(sheet) + ".plist");
+        auto listed = dict.find("frames");
+        if (listed == dict.end() || listed->second.getType() != Value::Type::MAP) continue;
+        for (const auto& frame : listed->second.asValueMap()) {
+            if (frames.count(frame.first)) {
+                files.insert(std::string(sheet) + ".png");
+                break;
+            }
+        }
+    }
+    return files;
+}
+
 Scene* LoadingScene::createScene() {
     Scene* scene = Scene::create();
     if (!scene) return nullptr;
@@ -264,8 +289,14 @@ void LoadingScene::loadCache(float) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     // Each completion holds the layer, so the two that come after the switch find it alive.
     RefPtr<LoadingScene> self(this);
-    for (int i = 0; i < kPreloadCount; ++i)
-        cache->addImageAsync(kPreloads[i], [self](Texture2D* texture) { self->loadingCallBack(texture); });
+    // Later screens' pictures would otherwise sit decoded beside the window's own copies
+    // until those screens open.
+    const std::set<std::string> decoded = decodedAhead();
+    for (int i = 0; i < kPreloadCount; ++i) {
+        TextureCache::Read read = decoded.count(kPreloads[i]) ? TextureCache::Read::PIXELS : TextureCache::Read::SIZE;
+        cache->addImageAsync(
+            kPreloads[i], [self](Texture2D* texture) { self->loadingCallBack(texture); }, read);
+    }
 }
 
 void LoadingScene::loadingCallBack(Ref*) {
@@ -274,13 +305,15 @@ void LoadingScene::loadingCallBack(Ref*) {
     if (m_loading_bar) m_loading_bar->setPercent(static_cast<float>(m_current_num * 100 / m_total_num));
 
     if (m_current_num == 5) {
-        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-        frames->addSpriteFramesWithFile("animation_1.plist", "animation_1.png");
-        frames->addSpriteFramesWithFile("animation_2.plist", "animation_2.png");
-        frames->addSpriteFramesWithFile("animation_3.plist", "animation_3.png");
-        frames->addSpriteFramesWithFile("flowers.plist", "flowers.png");
-        frames->addSpriteFramesWithFile("ui.plist", "ui.png");
-        frames->addSpriteFramesWithFile("UiSmall1.plist", "UiSmall1.png");
+        TextureCache* cache = Director::getInstance()->getTextureCache();
+        const std::set<std::string> decoded = decodedAhead();
+        for (const char* sheet : kSheets) {
+            const std::string picture = std::string(sheet) + ".png";
+            // a sheet not requested, or not arrived yet, is read here; one no opening screen shows by its size alone
+            if (!decoded.count(picture) && !cache->getTextureForKey(picture))
+                cache->addImage(picture, TextureCache::Read::SIZE);
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist", picture);
+        }
     }
     if (m_current_num == m_total_num)
         Director::getInstance()->replaceScene(TransitionFade::create(0.2f, MainScene::createScene()));

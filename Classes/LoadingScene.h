@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/Layer.h"
@@ -29,6 +30,13 @@ public:
     // The pictures requested, in request order.
     static const char* const kPreloads[];
     static const int kPreloadCount;
+    // The sprite sheets registered at the fifth completion (property list and picture:
+    // the name with ".plist" and ".png").
+    static const char* const kSheets[];
+    // The requested pictures that are decoded as they load: the sheets and what the home
+    // screen and the map show as they open. The others enter the cache with their sizes
+    // alone and are decoded when a later screen first draws them.
+    static std::set<std::string> decodedAhead();
 
     engine::ui::LoadingBar* m_loading_bar = nullptr;
     int m_current_num = 0;

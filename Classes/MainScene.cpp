@@ -44,6 +44,18 @@ void showSwitch(MenuItemSprite* item, bool on) {
 
 }  // namespace
 
+SceneFile::Pictures MainScene::pictures() {
+    SceneFile::Pictures pictures = SceneFile::pictures("HomeScene.csb");
+    SceneFile::Pictures daily = SceneFile::pictures("daily_rewards.csb");
+    pictures.files.insert(pictures.files.end(), daily.files.begin(), daily.files.end());
+    pictures.frames.insert(pictures.frames.end(), daily.frames.begin(), daily.frames.end());
+    for (ANIM_TYPE played : {ANIM_PLAY, ANIM_DAILY_BONUS_EF}) {
+        std::vector<std::string> frames = MyAnimation::frameNames(played);
+        pictures.frames.insert(pictures.frames.end(), frames.begin(), frames.end());
+    }
+    return pictures;
+}
+
 Scene* MainScene::createScene() {
     Scene* scene = Scene::create();
     if (MainScene* layer = MainScene::create()) scene->addChild(layer);

@@ -6,6 +6,7 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "engine/scenefile/SceneFile.h"
 
 namespace engine {
 class LayerColor;
@@ -23,6 +24,8 @@ public:
     static bool do_exit;
 
     static engine::Scene* createScene();
+    // The pictures the home screen shows.
+    static engine::SceneFile::Pictures pictures();
     ENGINE_CREATE_FUNC(MainScene)
     ~MainScene() override;
     bool init() override;

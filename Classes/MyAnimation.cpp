@@ -254,4 +254,11 @@ std::vector<std::string> MyAnimation::frameNames() {
     return names;
 }
 
+std::vector<std::string> MyAnimation::frameNames(ANIM_TYPE type) {
+    const std::vector<AnimRow>& rows = animTable();
+    int index = static_cast<int>(type);
+    if (index < 0 || index >= static_cast<int>(rows.size())) return {};
+    return rows[static_cast<size_t>(index)].frames;
+}
+
 engine::Animate* MyAnimation::boxSelected() { return emptyAnimate(); }

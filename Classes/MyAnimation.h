@@ -84,4 +84,6 @@ public:
     static engine::Animate* boxSelected();
     // Every frame name getAnim, box_an and girlCry can play, each once, in table order: the sheets must hold them all.
     static std::vector<std::string> frameNames();
+    // The frames getAnim(type) plays, in order; none for a number outside the table.
+    static std::vector<std::string> frameNames(ANIM_TYPE type);
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "AppDelegate.h"
@@ -76,6 +77,16 @@ void loadSheets() {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(s) + ".plist", std::string(s) + ".png");
 }
 
+// The pictures as the loading screen leaves them: decoded or with their sizes alone.
+void preloadAsLoadingScreen() {
+    const std::set<std::string> decoded = LoadingScene::decodedAhead();
+    for (int i = 0; i < LoadingScene::kPreloadCount; ++i) {
+        const char* name = LoadingScene::kPreloads[i];
+        Director::getInstance()->getTextureCache()->addImage(
+            name, decoded.count(name) ? TextureCache::Read::PIXELS : TextureCache::Read::SIZE);
+    }
+}
+
 }  // namespace
 
 // Launch, frames of 1/60 s as fast as the machine runs them until the map runs, then the
@@ -128,8 +139,7 @@ static void BM_MapBuild(benchmark::State& state) {
     testkit::Harness h(options());
     purchase::resetEconomyState();
     loadSheets();
-    for (int i = 0; i < LoadingScene::kPreloadCount; ++i)
-        Director::getInstance()->getTextureCache()->addImage(LoadingScene::kPreloads[i]);
+    preloadAsLoadingScreen();
     RefPtr<Scene> warm(LevelsScene::createScene());
     for (auto _ : state) {
         RefPtr<Scene> scene(LevelsScene::createScene());
@@ -169,8 +179,7 @@ static void mapFirstFrames(benchmark::State& state, bool window) {
             offscreen->attach();
         }
         loadSheets();
-        for (int i = 0; i < LoadingScene::kPreloadCount; ++i)
-            d->getTextureCache()->addImage(LoadingScene::kPreloads[i]);
+        preloadAsLoadingScreen();
         state.ResumeTiming();
 
         d->runWithScene(LevelsScene::createScene());

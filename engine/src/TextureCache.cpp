@@ -54,7 +54,7 @@ std::string TextureCache::keyFor(const std::string& path) const {
     return full.empty() ? path : full;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path, Read read) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
         log("TextureCache: cannot load image '%s': file not found", path.c_str());
@@ -69,7 +69,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Image image;
     std::string error;
-    if (!loadPicture(full, !pixelsWanted(), image, error)) {
+    if (!loadPicture(full, read == Read::SIZE || !pixelsWanted(), image, error)) {
         log("TextureCache: cannot load image '%s': %s", path.c_str(), error.c_str());
         return nullptr;
     }
@@ -79,7 +79,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     return texture;
 }
 
-void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback) {
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback, Read read) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     unsigned int generation;
@@ -108,7 +108,8 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     }
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _queue.push_back(Request{full, path, std::move(callback), generation, !pixelsWanted(), format});
+        _queue.push_back(
+            Request{full, path, std::move(callback), generation, read == Read::SIZE || !pixelsWanted(), format});
         if (!_loader.joinable()) _loader = std::thread(&TextureCache::loaderMain, this);
     }
     _wake.notify_one();

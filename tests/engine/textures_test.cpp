@@ -101,6 +101,42 @@ TEST_F(TexturesTest, HeadlessPicturesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     Director::getInstance()->setRenderer(nullptr);
 }
 
+// A picture asked for by its size alone, for a screen that comes later, is not decoded
+// even for a renderer that draws, until its pixels are asked for; one cached already
+// stays as it is.
+TEST_F(TexturesTest, PicturesReadBySizeDecodeWhenFirstAskedFor) {
+    writePng(root + "altas/p.png", 5, 3);
+    writeJpeg(root + "bg/b.jpg", 16, 8);
+    writePng(root + "altas/held.png", 2, 2);
+    Director::getInstance()->setRenderer(std::make_shared<DrawingRenderer>());
+    Texture2D* held = cache->addImage("held.png");
+    ASSERT_TRUE(held->hasPixels());
+    Texture2D* png = cache->addImage("p.png", TextureCache::Read::SIZE);
+    Texture2D* jpg = nullptr;
+    Texture2D* heldAgain = nullptr;
+    cache->addImageAsync(
+        "b.jpg", [&](Texture2D* t) { jpg = t; }, TextureCache::Read::SIZE);
+    cache->addImageAsync(
+        "held.png", [&](Texture2D* t) { heldAgain = t; }, TextureCache::Read::SIZE);
+    h.step(1);
+    ASSERT_NE(png, nullptr);
+    ASSERT_NE(jpg, nullptr);
+    EXPECT_EQ(heldAgain, held);
+    EXPECT_TRUE(held->hasPixels());
+    for (Texture2D* t : {png, jpg}) {
+        EXPECT_FALSE(t->hasPixels()) << t->getPath();
+        EXPECT_EQ(t->getPath(), FileUtils::getInstance()->fullPathForFilename(t == png ? "p.png" : "b.jpg"));
+    }
+    EXPECT_EQ(png->getContentSize(), Size(5, 3));
+    EXPECT_EQ(jpg->getContentSize(), Size(16, 8));
+    EXPECT_EQ(cache->getHeldPixelBytes(), 2u * 2 * 4);
+    const auto& px = static_cast<const Texture2D*>(png)->getPixels();
+    ASSERT_EQ(px.size(), 5u * 3 * 4);
+    EXPECT_EQ(px[(2 * 5 + 4) * 4], 4);  // pixel (4, 2)
+    EXPECT_EQ(static_cast<const Texture2D*>(jpg)->getPixels().size(), 16u * 8 * 4);
+    Director::getInstance()->setRenderer(nullptr);
+}
+
 // A picture whose header and end are whole but whose data is broken: under the null
 // renderer it has its size and reads as transparent once asked, with a log line;
 // otherwise it fails to load.

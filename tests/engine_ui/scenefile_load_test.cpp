@@ -56,6 +56,17 @@ TEST_F(SceneFileLoad, RootAndPlainNodeKeepEveryAttribute) {
     EXPECT_FALSE(group->isCascadeOpacityEnabled());
 }
 
+// What a screen built from a file will draw, known before: files and frames apart, the
+// nested file's and the timeline's frames included, each once in file order.
+TEST_F(SceneFileLoad, PicturesListFilesAndFramesOnce) {
+    SceneFile::Pictures p = SceneFile::pictures("widgets.csb");
+    EXPECT_EQ(p.files, (std::vector<std::string>{"bar.png", "btn_normal.png", "btn_pressed.png", "btn_disabled.png"}));
+    EXPECT_EQ(p.frames, (std::vector<std::string>{"star.png", "star_big.png", "eye_1.png", "eye_2.png"}));
+    SceneFile::Pictures none = SceneFile::pictures("absent.csb");
+    EXPECT_TRUE(none.files.empty() && none.frames.empty());
+    EXPECT_TRUE(harness.logged("absent.csb"));
+}
+
 TEST_F(SceneFileLoad, SpritesFromFramesFilesAndNothing) {
     Node* root = SceneFile::createNode("widgets.csb");
     ASSERT_NE(root, nullptr);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "KernelGame.h"
@@ -14,8 +16,10 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 #include "engine/ui/LoadingBar.h"
 #include "front_fixture.h"
@@ -122,6 +126,48 @@ TEST_F(FrontMissingPictureTest, TheRealCacheRunCountsAMissingPictureAndReachesTh
     EXPECT_EQ(harness->countLogged("################## currentNum=200"), 1u);
     advance(1.6f);
     EXPECT_EQ(runningName(), "LevelsScene") << "the home screen hands on after its 2 s";
+}
+
+// Draws nothing but wants pixels, as a window's renderer does, and notes each picture
+// that had to be decoded for a frame.
+struct DecodeWatchingRenderer : NullRenderer {
+    bool needsPixels() const override { return true; }
+    void drawQuad(const QuadCommand& command) override {
+        NullRenderer::drawQuad(command);
+        if (command.texture && !command.texture->hasPixels()) undecoded.insert(command.texture->getPath());
+    }
+    std::set<std::string> undecoded;
+};
+
+// The loading screen decodes what the home screen and the map show as they open; later
+// screens' pictures enter the cache with their sizes only and decode when first asked.
+TEST_F(FrontLoadingTest, TheFirstScreensFindTheirPicturesDecodedAndLaterOnesOnlySized) {
+    auto renderer = std::make_shared<DecodeWatchingRenderer>();
+    Director::getInstance()->setRenderer(renderer);
+    open();
+    for (int frame = 0; frame < 600 && runningName() != "LevelsScene"; ++frame) step();
+    ASSERT_EQ(runningName(), "LevelsScene");
+    step(10);
+    EXPECT_EQ(harness->countLogged("################## currentNum="), 202u);
+    EXPECT_GT(renderer->quads, 0u);
+    for (const std::string& path : renderer->undecoded) ADD_FAILURE() << "decoded for a frame: " << path;
+
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (const char* later : {"bg_m1.jpg", "game_bg_1.jpg", "animation_1.png", "flowers.png", "shop_bg.png"}) {
+        Texture2D* texture = cache->getTextureForKey(later);
+        ASSERT_NE(texture, nullptr) << later;
+        EXPECT_FALSE(texture->hasPixels()) << later;
+        EXPECT_GT(texture->getPixelsWide(), 0) << later;
+    }
+    for (const char* shown :
+         {"home_page.jpg", "island_1.png", "map_bg1.png", "UiSmall1.png", "animation_3.png", "btn_setting.png"})
+        EXPECT_TRUE(cache->getTextureForKey(shown)->hasPixels()) << shown;
+    EXPECT_EQ(LoadingScene::decodedAhead().count("bg_m1.jpg"), 0u);
+
+    Texture2D* sky = cache->getTextureForKey("bg_m1.jpg");
+    EXPECT_EQ(sky->getPixels().size(), sky->getPixelsSize()) << "decoded when asked";
+    EXPECT_TRUE(sky->hasPixels());
+    Director::getInstance()->setRenderer(nullptr);
 }
 
 TEST_F(FrontLoadingTest, WithoutItsSceneFileTheScreenStillLoadsAndMovesOn) {

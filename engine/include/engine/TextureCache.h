@@ -24,8 +24,14 @@ public:
     TextureCache();
     ~TextureCache();
 
-    Texture2D* addImage(const std::string& path);
-    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback);
+    // How a picture file enters the cache: decoded (when the renderer draws from pixels
+    // or keeps its own copy), or with its size alone and its pixels decoded when first
+    // asked for (a picture of a screen that comes later). A picture cached already stays
+    // as it is.
+    enum class Read { PIXELS, SIZE };
+
+    Texture2D* addImage(const std::string& path, Read read = Read::PIXELS);
+    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback, Read read = Read::PIXELS);
     Texture2D* getTextureForKey(const std::string& key) const;
     void addTexture(Texture2D* texture, const std::string& key);
     void removeTexture(Texture2D* texture);

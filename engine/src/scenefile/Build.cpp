@@ -196,7 +196,47 @@ Node* seek(Node* root, const Match& match) {
     return nullptr;
 }
 
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+void collectPictures(const NodeDesc& d, std::vector<std::string>& stack, SceneFile::Pictures& out);
+
+void collectPictures(const SceneDesc& desc, std::vector<std::string>& stack, SceneFile::Pictures& out) {
+    collectPictures(desc.root, stack, out);
+    for (const NodeTracks& nt : desc.timeline.nodes) {
+        for (const Track& t : nt.tracks) {
+            if (t.kind != TrackKind::FRAME) continue;
+            for (const Keyframe& k : t.keys) addOnce(out.frames, k.frameName);
+        }
+    }
+}
+
+void collectPictures(const NodeDesc& d, std::vector<std::string>& stack, SceneFile::Pictures& out) {
+    for (const PictureRef* p : {&d.picture, &d.normal, &d.pressed, &d.disabled}) {
+        if (p->set) addOnce(p->type == ui::TextureResType::LOCAL ? out.files : out.frames, p->name);
+    }
+    if (d.kind == NodeKind::FILE && std::find(stack.begin(), stack.end(), d.file) == stack.end()) {
+        stack.push_back(d.file);
+        collectPictures(parseSceneFile(d.file), stack, out);
+        stack.pop_back();
+    }
+    for (const NodeDesc& child : d.children) collectPictures(child, stack, out);
+}
+
 }  // namespace
+
+SceneFile::Pictures SceneFile::pictures(const std::string& fileName) {
+    Pictures out;
+    std::vector<std::string> stack{fileName};
+    try {
+        collectPictures(parseSceneFile(fileName), stack, out);
+    } catch (const SceneFileError& e) {
+        log("%s", e.what());
+        out = Pictures();
+    }
+    return out;
+}
 
 Node* SceneFile::seekNodeByName(Node* root, const std::string& name) {
     return seek(root, [&name](Node* n) { return n->getName() == name; });

@@ -16,6 +16,14 @@ class SceneFile {
 public:
     static Node* createNode(const std::string& fileName);
     static ActionTimeline* createTimeline(const std::string& fileName);
+    // What a screen built from the file will draw, known before it is built: the picture
+    // files and the sprite frames its nodes and timeline show, nested files' included,
+    // each once, in file order. Empty (with a log line) when the file does not read.
+    struct Pictures {
+        std::vector<std::string> files;
+        std::vector<std::string> frames;
+    };
+    static Pictures pictures(const std::string& fileName);
 
     // Depth first in child order, the root included: the first match, or nullptr.
     static Node* seekNodeByName(Node* root, const std::string& name);
