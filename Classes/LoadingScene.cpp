@@ -223,7 +223,7 @@ const char* const LoadingScene::kPreloads[] = {
 };
 const int LoadingScene::kPreloadCount = sizeof(kPreloads) / sizeof(kPreloads[0]);
 
-const char* const LoadingScene::kSheets[] = {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"};
+const char* const LoadingScene::kSheets[6] = {"animation_1", "animation_2", "animation_3", "flowers", "ui", "UiSmall1"};
 
 std::set<std::string> LoadingScene::decodedAhead() {
     std::set<std::string> files, frames;

@@ -32,7 +32,7 @@ public:
     static const int kPreloadCount;
     // The sprite sheets registered at the fifth completion (property list and picture:
     // the name with ".plist" and ".png").
-    static const char* const kSheets[];
+    static const char* const kSheets[6];
     // The requested pictures that are decoded as they load: the sheets and what the home
     // screen and the map show as they open. The others enter the cache with their sizes
     // alone and are decoded when a later screen first draws them.

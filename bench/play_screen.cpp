@@ -4,16 +4,20 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "GameScene.h"
 #include "KernelGame.h"
+#include "LoadingScene.h"
 #include "RoundState.h"
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "purchase/EconomyState.h"
 #include "purchase/purchaseAPI.h"
@@ -106,3 +110,58 @@ static void BM_PlayRoundFrameWindow(benchmark::State& state) { roundFrames(state
 BENCHMARK(BM_PlayRoundFrameHeadless)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayRoundFrameOffscreen)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayRoundFrameWindow)->Arg(10)->Arg(97)->Unit(benchmark::kMicrosecond);
+
+// The play screen's opening frame drawn by a window's renderer (into a surface), from the
+// pictures as the loading screen leaves them: 0, every one decoded (as it did before it
+// decoded only what the home screen and the map open with); 1, as it does now, the play
+// screen's own decoded in this frame. The screen is built before the frame, as the fade
+// into it does. Counter: that frame alone (ms), the last run's.
+static void BM_PlayScreenOpenWindow(benchmark::State& state) {
+    testkit::HarnessOptions options;
+    options.resourceRoot = resources();
+    options.resolutionOrder = {"altas/", "bg/", "data/", "font/", "map/", "mp3/", "scenes/", "ui_small2/"};
+    testkit::Harness h(options);
+    purchase::resetEconomyState();
+    purchaseAPI::initPurchaseSystem("e_c.json", "default1.png");
+    Director* d = Director::getInstance();
+    const bool all = state.range(0) == 0;
+    const std::set<std::string> decoded = LoadingScene::decodedAhead();
+    double first = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        TextureCache* cache = d->getTextureCache();
+        cache->removeAll();
+        Size frame = d->getOpenGLView()->getFrameSize();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+            0, static_cast<int>(frame.width), static_cast<int>(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
+        d->setRenderer(std::make_shared<sdl::SdlRenderer>(SDL_CreateSoftwareRenderer(surface), true, surface));
+        auto readFor = [&](const std::string& name) {
+            return all || decoded.count(name) ? TextureCache::Read::PIXELS : TextureCache::Read::SIZE;
+        };
+        for (int i = 0; i < LoadingScene::kPreloadCount; ++i)
+            cache->addImage(LoadingScene::kPreloads[i], readFor(LoadingScene::kPreloads[i]));
+        for (const char* sheet : LoadingScene::kSheets) {
+            std::string picture = std::string(sheet) + ".png";
+            if (!cache->getTextureForKey(picture)) cache->addImage(picture, readFor(picture));
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist", picture);
+        }
+        fillRoundState(10);
+        srand48(2);
+        Scene* scene = GameScene::createScene();
+        if (d->getRunningScene()) d->replaceScene(scene);
+        else d->runWithScene(scene);
+        state.ResumeTiming();
+
+        auto t0 = std::chrono::steady_clock::now();
+        d->mainLoop(1.0f / 60);
+        first = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+        state.PauseTiming();
+        d->setRenderer(nullptr);
+        resetRoundState();
+        state.ResumeTiming();
+    }
+    state.counters["first_frame_ms"] = first * 1000;
+}
+BENCHMARK(BM_PlayScreenOpenWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
