@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "GameScene.h"
 #include "KernelGame.h"
@@ -113,9 +114,10 @@ BENCHMARK(BM_PlayRoundFrameWindow)->Arg(10)->Arg(97)->Unit(benchmark::kMicroseco
 
 // The play screen's opening frame drawn by a window's renderer (into a surface), from the
 // pictures as the loading screen leaves them: 0, every one decoded (as it did before it
-// decoded only what the home screen and the map open with); 1, as it does now, the play
-// screen's own decoded in this frame. The screen is built before the frame, as the fade
-// into it does. Counter: that frame alone (ms), the last run's.
+// decoded only what the home screen and the map open with); 1, as it does now: the screen
+// built just before the frame, which waits for the decodes its sprites started; 2, built
+// 0.1 s before, as the first half of the fade into it gives. Counter: that frame alone
+// (ms), the last run's.
 static void BM_PlayScreenOpenWindow(benchmark::State& state) {
     testkit::HarnessOptions options;
     options.resourceRoot = resources();
@@ -151,6 +153,7 @@ static void BM_PlayScreenOpenWindow(benchmark::State& state) {
         Scene* scene = GameScene::createScene();
         if (d->getRunningScene()) d->replaceScene(scene);
         else d->runWithScene(scene);
+        if (state.range(0) == 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         state.ResumeTiming();
 
         auto t0 = std::chrono::steady_clock::now();
@@ -164,4 +167,4 @@ static void BM_PlayScreenOpenWindow(benchmark::State& state) {
     }
     state.counters["first_frame_ms"] = first * 1000;
 }
-BENCHMARK(BM_PlayScreenOpenWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlayScreenOpenWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -60,9 +60,23 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rot
     return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
+namespace {
+
+// A picture not decoded yet that the renderer will want starts decoding as its sprite is
+// made, so that its first draw waits only for what is left (a screen is built before it
+// is drawn). One that the renderer holds a copy of needs nothing.
+void decodeAheadOfDraw(Texture2D* texture) {
+    if (!texture || texture->hasPixels() || texture->getBackendHandle()) return;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (renderer && renderer->needsPixels() && renderer->wantsFrames()) texture->decodeAhead();
+}
+
+}  // namespace
+
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!init()) return false;
     _texture = texture;
+    decodeAheadOfDraw(texture);
     setTextureRect(rect, rotated, rect.size);
     return true;
 }
@@ -77,6 +91,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     _frame = frame;
     _texture = frame->getTexture();
+    decodeAheadOfDraw(_texture.get());
     _rect = frame->getRect();
     _rotated = frame->isRotated();
     _offset = frame->getOffset();
@@ -107,11 +122,13 @@ void Sprite::setTexture(const std::string& fileName) {
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(fileName);
     if (!texture) return;  // the cache has logged why
     _texture = texture;
+    decodeAheadOfDraw(texture);
     setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));
 }
 
 void Sprite::setTexture(Texture2D* texture) {
     _texture = texture;
+    decodeAheadOfDraw(texture);
     _frame = nullptr;
     if (texture && _rect.size.width == 0 && _rect.size.height == 0) {
         setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));

@@ -84,20 +84,39 @@ Texture2D* Texture2D::createDeferred(const std::string& path, int width, int hei
     return t;
 }
 
+Texture2D::Decoded Texture2D::decodeFile(const std::string& path, int width, int height, PixelFormat format) {
+    Decoded out;
+    Image image;
+    if (!image.load(path, out.error)) {
+        out.error = "cannot decode '" + path + "': " + out.error + "; it stays transparent";
+    } else if (image.width != width || image.height != height) {
+        out.error = "'" + path + "' changed its size since it was loaded; it stays transparent";
+    } else if (format == PixelFormat::RGB565) {
+        out.pixels = toRgb565(image.rgba);
+    } else {
+        out.pixels = std::move(image.rgba);
+    }
+    return out;
+}
+
 void Texture2D::decodeDeferred() const {
     _deferred = false;
-    Image image;
-    std::string error;
-    if (!image.load(_path, error)) {
-        log("Texture2D: cannot decode '%s': %s; it stays transparent", _path.c_str(), error.c_str());
-    } else if (image.width != _width || image.height != _height) {
-        log("Texture2D: '%s' changed its size since it was loaded; it stays transparent", _path.c_str());
-    } else if (_format == PixelFormat::RGB565) {
-        _pixels = toRgb565(image.rgba);
+    Decoded decoded;
+    if (_decoding) {
+        decoded = _decoding->get();
+        _decoding.reset();
     } else {
-        _pixels = std::move(image.rgba);
+        decoded = decodeFile(_path, _width, _height, _format);
     }
+    if (!decoded.error.empty()) log("Texture2D: %s", decoded.error.c_str());
+    _pixels = std::move(decoded.pixels);
     if (_pixels.size() != getPixelsSize()) _pixels.assign(getPixelsSize(), 0);
+}
+
+void Texture2D::decodeAhead() {
+    if (!_deferred || _decoding) return;
+    _decoding = std::make_shared<std::future<Decoded>>(
+        std::async(std::launch::async, &Texture2D::decodeFile, _path, _width, _height, _format));
 }
 
 bool Texture2D::dropPixels() {
@@ -111,6 +130,10 @@ bool Texture2D::dropPixels() {
 
 void Texture2D::setPixelFormat(PixelFormat format) {
     if (format == PixelFormat::AUTO || format == _format) return;
+    if (_decoding) {
+        _decoding->wait();  // decoded in the old format: let it go, the next use decodes in the new one
+        _decoding.reset();
+    }
     if (!_deferred) {
         if (format == PixelFormat::RGB565) {
             _pixels = toRgb565(_pixels);

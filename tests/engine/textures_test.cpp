@@ -137,6 +137,54 @@ TEST_F(TexturesTest, PicturesReadBySizeDecodeWhenFirstAskedFor) {
     Director::getInstance()->setRenderer(nullptr);
 }
 
+// A sprite made with a picture not decoded yet starts its decode on a thread of its own when
+// the renderer will want the pixels; whoever asks then gets the same pixels the file gives,
+// in the format held at that moment. Under the null renderer, or with the pixels held,
+// nothing starts.
+TEST_F(TexturesTest, SpritesStartDecodingTheirPictureAheadOfTheDraw) {
+    writePng(root + "altas/p.png", 5, 3);
+    writePng(root + "altas/q.png", 4, 2);
+    Director::getInstance()->setRenderer(std::make_shared<NullRenderer>());
+    Texture2D* headless = cache->addImage("p.png");
+    ASSERT_NE(Sprite::createWithTexture(headless), nullptr);
+    EXPECT_FALSE(headless->isDecodingAhead());
+
+    cache->removeAll();
+    Director::getInstance()->setRenderer(std::make_shared<DrawingRenderer>());
+    Texture2D* p = cache->addImage("p.png", TextureCache::Read::SIZE);
+    Texture2D* q = cache->addImage("q.png", TextureCache::Read::SIZE);
+    Texture2D* held = cache->addImage("p.png");
+    EXPECT_EQ(held, p) << "cached: stays as it is";
+    RefPtr<Sprite> a(Sprite::createWithTexture(p));
+    RefPtr<Sprite> b(Sprite::create());
+    b->setTexture(q);
+    EXPECT_TRUE(p->isDecodingAhead());
+    EXPECT_TRUE(q->isDecodingAhead());
+    EXPECT_FALSE(p->hasPixels()) << "not taken until asked for";
+    q->setPixelFormat(Texture2D::PixelFormat::RGB565);
+    const auto& px = static_cast<const Texture2D*>(p)->getPixels();
+    ASSERT_EQ(px.size(), 5u * 3 * 4);
+    EXPECT_EQ(px[(2 * 5 + 4) * 4], 4);  // pixel (4, 2)
+    EXPECT_EQ(px[(2 * 5 + 4) * 4 + 1], 2);
+    EXPECT_FALSE(p->isDecodingAhead());
+    EXPECT_EQ(static_cast<const Texture2D*>(q)->getPixels().size(), 4u * 2 * 2) << "in the format held now";
+
+    RefPtr<Texture2D> decoded(cache->addImage("q.png"));
+    RefPtr<Sprite> c(Sprite::createWithTexture(decoded.get()));
+    EXPECT_FALSE(decoded->isDecodingAhead()) << "pixels held";
+
+    // A picture that went bad after its size was read reads as transparent, with a log line.
+    writePng(root + "altas/late.png", 3, 3);
+    Texture2D* late = cache->addImage("late.png", TextureCache::Read::SIZE);
+    writeText(root + "altas/late.png", "not a picture any more");
+    FileUtils::getInstance()->purgeCachedEntries();
+    RefPtr<Sprite> d(Sprite::createWithTexture(late));
+    EXPECT_TRUE(late->isDecodingAhead());
+    EXPECT_EQ(static_cast<const Texture2D*>(late)->getPixels(), std::vector<uint8_t>(3 * 3 * 4, 0));
+    EXPECT_TRUE(h.logged("cannot decode"));
+    Director::getInstance()->setRenderer(nullptr);
+}
+
 // A picture whose header and end are whole but whose data is broken: under the null
 // renderer it has its size and reads as transparent once asked, with a log line;
 // otherwise it fails to load.

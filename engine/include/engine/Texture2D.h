@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,11 @@ public:
     // A backend that keeps its own copy calls this once it has uploaded the pixels: a
     // picture that its file gives again lets them go (true); any other keeps them.
     bool dropPixels();
+    // Starts decoding the pixels of a picture file that are not held, on a thread of their
+    // own, so that whoever needs them next waits only for what is left of it. Nothing when
+    // they are held or on their way already.
+    void decodeAhead();
+    bool isDecodingAhead() const { return _decoding != nullptr; }
     // Whether dropPixels() would let the pixels go.
     bool canDropPixels() const { return !_path.empty() && !_edited; }
 
@@ -86,11 +93,17 @@ public:
 private:
     Texture2D() = default;
     void decodeDeferred() const;
+    struct Decoded {
+        std::vector<uint8_t> pixels;
+        std::string error;  // empty when the pixels are whole
+    };
+    static Decoded decodeFile(const std::string& path, int width, int height, PixelFormat format);
     int _width = 0;
     int _height = 0;
     PixelFormat _format = PixelFormat::RGBA8888;
     mutable std::vector<uint8_t> _pixels;
     mutable bool _deferred = false;
+    mutable std::shared_ptr<std::future<Decoded>> _decoding;  // decodeAhead()'s, until taken
     bool _edited = false;
     unsigned int _version = 0;
     std::string _path;
