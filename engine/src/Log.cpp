@@ -135,13 +135,18 @@ bool isLogVerbose() {
     return state().verbose;
 }
 
-bool openLogFile(const std::string& path, size_t capBytes) {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+// Called with the state's lock held.
+static void closeFileLocked(LogState& s) {
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     s.path.clear();
     s.written = 0;
+}
+
+bool openLogFile(const std::string& path, size_t capBytes) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    closeFileLocked(s);
     if (path.empty() || capBytes < 2) return false;
     // A fresh file per start; the previous start's lines are of no use beside this one's.
     std::remove((path + ".1").c_str());
@@ -155,10 +160,7 @@ bool openLogFile(const std::string& path, size_t capBytes) {
 void closeLogFile() {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
-    s.path.clear();
-    s.written = 0;
+    closeFileLocked(s);
 }
 
 std::string logFilePath() {
