@@ -152,6 +152,7 @@ void Label::relayout() {
                 if (glyphs[k].codepoint != ' ') kept = std::max(kept, glyphs[k].quad.getMaxX());
             }
             line.width = kept;
+            const float carriedPen = pen;  // closeLine() starts the pen again at 0
             closeLine();
             float shift = carried.empty() ? 0 : carried.front().quad.getMinX();
             for (LabelGlyph& c : carried) {
@@ -159,7 +160,7 @@ void Label::relayout() {
                 glyphs.push_back(c);
                 line.width = std::max(line.width, c.quad.getMaxX());
             }
-            pen = carried.empty() ? 0 : pen - shift;
+            pen = carried.empty() ? 0 : carriedPen - shift;
             g.quad.origin.x = pen + ch->xOffset;
             right = std::max(pen + ch->xAdvance, g.quad.getMaxX());
         }

@@ -67,6 +67,20 @@ TEST_F(LabelTest, AlignsLinesInsideTheBox) {
     EXPECT_EQ(l->getGlyphs()[0].quad.origin.y, 80 - 5 - 30);
 }
 
+TEST_F(LabelTest, AWordMovedToTheNextLineKeepsTheRestOfItBehindIt) {
+    Label* l = Label::createWithBMFont("num.fnt", "11 222");
+    ASSERT_NE(l, nullptr);
+    l->setMaxLineWidth(50);
+    ASSERT_EQ(l->getStringNumLines(), 2);
+    // "11 " stays; "222" starts the second line, each "2" 16 after the one before
+    const std::vector<LabelGlyph>& g = l->getGlyphs();
+    ASSERT_EQ(g.size(), 6u);
+    EXPECT_EQ(g[3].quad.origin.x, 0);
+    EXPECT_EQ(g[4].quad.origin.x, 16);
+    EXPECT_EQ(g[5].quad.origin.x, 32);
+    EXPECT_EQ(g[5].quad.origin.y, g[3].quad.origin.y);
+}
+
 TEST_F(LabelTest, UnknownCharactersAreSkippedAndLogged) {
     Label* l = Label::createWithBMFont("num.fnt",
                                        "1x\xff"
