@@ -24,6 +24,7 @@
 #include "engine/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneFile.h"
+#include "engine/ui/TextBMFont.h"
 #include "purchase/purchaseAPI.h"
 
 using namespace engine;
@@ -93,50 +94,6 @@ void MainScene::leave() {
     else Director::getInstance()->replaceScene(LevelsScene::createScene());
 }
 
-namespace {
-
-// Breaks text into lines of at most `width` characters at spaces; a longer word (a folder's
-// path) is broken after a '/' where it can be. '\n' ends a line.
-std::string wrap(const std::string& text, size_t width) {
-    std::string out, line;
-    auto endLine = [&] {
-        out += line + "\n";
-        line.clear();
-    };
-    auto addWord = [&](std::string word) {
-        while (word.size() > width) {
-            size_t cut = word.rfind('/', width - 1);
-            cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
-            if (!line.empty()) endLine();
-            line = word.substr(0, cut);
-            endLine();
-            word = word.substr(cut);
-        }
-        if (word.empty()) return;
-        if (!line.empty() && line.size() + 1 + word.size() > width) endLine();
-        line += (line.empty() ? "" : " ") + word;
-    };
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        size_t at = 0;
-        while (at < paragraph.size()) {
-            size_t space = paragraph.find(' ', at);
-            std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            addWord(word);
-            at = space == std::string::npos ? paragraph.size() : space + 1;
-        }
-        endLine();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    out.pop_back();
-    return out;
-}
-
-}  // namespace
-
 bool MainScene::noticeText(const StoreStatus& status, std::string& title, std::string& text) {
     switch (status.state) {
         case StoreState::Ok: return false;
@@ -172,10 +129,10 @@ void MainScene::showNotice(Node* root) {
     }
     DialogKit::setText(Utils::seekNodeByName(notice, "txt_notice_title"), title);
     Node* body = Utils::seekNodeByName(notice, "txt_notice_text");
-    DialogKit::setText(body, wrap(text, 40));
-    // a long path or reason must still fit the panel's board
-    if (body && body->getContentSize().width * body->getScaleX() > 560)
-        body->setScale(body->getScale() * 560 / (body->getContentSize().width * body->getScaleX()));
+    // the text, long paths included, wraps within the panel's board
+    if (auto* label = dynamic_cast<ui::TextBMFont*>(body))
+        label->getRenderer()->setMaxLineWidth(560 / body->getScaleX());
+    DialogKit::setText(body, text);
     if (!DialogKit::onClick(
             notice, "btn_notice_ok", [this](Ref* sender) { menuNoticeOkCallback(sender); }, "MainScene"))
         return;
