@@ -281,6 +281,7 @@ bool LoadingScene::init() {
     KernelGame::music_on = UserInfo::getMusic();
     KernelGame::sound_on = UserInfo::getSound();
 
+    m_decoded = decodedAhead();
     scheduleOnce([this](float dt) { loadCache(dt); }, 0.1f, "loadCache");
     return true;
 }
@@ -291,9 +292,8 @@ void LoadingScene::loadCache(float) {
     RefPtr<LoadingScene> self(this);
     // Later screens' pictures would otherwise sit decoded beside the window's own copies
     // until those screens open.
-    const std::set<std::string> decoded = decodedAhead();
     for (int i = 0; i < kPreloadCount; ++i) {
-        TextureCache::Read read = decoded.count(kPreloads[i]) ? TextureCache::Read::PIXELS : TextureCache::Read::SIZE;
+        TextureCache::Read read = m_decoded.count(kPreloads[i]) ? TextureCache::Read::PIXELS : TextureCache::Read::SIZE;
         cache->addImageAsync(
             kPreloads[i], [self](Texture2D* texture) { self->loadingCallBack(texture); }, read);
     }
@@ -306,11 +306,10 @@ void LoadingScene::loadingCallBack(Ref*) {
 
     if (m_current_num == 5) {
         TextureCache* cache = Director::getInstance()->getTextureCache();
-        const std::set<std::string> decoded = decodedAhead();
         for (const char* sheet : kSheets) {
             const std::string picture = std::string(sheet) + ".png";
             // a sheet not requested, or not arrived yet, is read here; one no opening screen shows by its size alone
-            if (!decoded.count(picture) && !cache->getTextureForKey(picture))
+            if (!m_decoded.count(picture) && !cache->getTextureForKey(picture))
                 cache->addImage(picture, TextureCache::Read::SIZE);
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist", picture);
         }

@@ -42,4 +42,7 @@ public:
     int m_current_num = 0;
     int m_total_num = 200;
     std::string m_sheet_names[10];
+
+private:
+    std::set<std::string> m_decoded;  // decodedAhead(), worked out once at creation
 };
