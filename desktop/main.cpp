@@ -182,31 +182,6 @@ bool resourcesUsable(const std::string& root) {
     return true;
 }
 
-// The store checks its file and folder when it first reads them (its write test leaves no
-// file); the terminal gets one plain line for what the player would lose. The home screen
-// shows the same in the window.
-void warnIfNotWritable(const std::string& folder) {
-    engine::StoreStatus status = engine::UserDefault::getInstance()->getStatus();
-    const char* why = status.reason.c_str();
-    switch (status.state) {
-        case engine::StoreState::Ok: break;
-        case engine::StoreState::FolderUnwritable:
-            std::fprintf(stderr, "quillonde: cannot write to '%s' (%s): progress will not be saved\n", folder.c_str(),
-                         why);
-            break;
-        case engine::StoreState::FileUnreadable:
-            std::fprintf(stderr,
-                         "quillonde: the saved progress '%s' cannot be read (%s): it is kept as it is and nothing "
-                         "is saved this run\n",
-                         status.file.c_str(), why);
-            break;
-        case engine::StoreState::FileMovedAside:
-            std::fprintf(stderr, "quillonde: the saved progress '%s' was damaged (%s): kept as '%s', starting afresh\n",
-                         status.file.c_str(), why, status.rescuePath.c_str());
-            break;
-    }
-}
-
 // The game's trace goes to a log file beside the settings; the terminal keeps what a player
 // should read.
 void startLogFile(const std::string& folder, bool verbose) {
@@ -254,8 +229,10 @@ int main(int argc, char** argv) {
     if (!resourcesUsable(resources)) return 1;
     files->setDefaultResourceRootPath(resources);
     if (!options.writable.empty()) files->setWritablePath(options.writable);
-    warnIfNotWritable(files->getWritablePath());
     startLogFile(files->getWritablePath(), options.verbose);
+    // Read now, so that what the store found wrong (a folder that takes no file, a file it
+    // cannot read or moved aside) is told among the start-up lines; the home screen says it too.
+    engine::UserDefault::getInstance()->getStatus();
     engine::log("quillonde: resources %s, settings in %s", files->getDefaultResourceRootPath().c_str(),
                 files->getWritablePath().c_str());
 
