@@ -118,12 +118,8 @@ constexpr float kPetPeriod = 5.0f;
 
 // The box of a node, in the space of `space`.
 Rect boxIn(Node* space, Node* node) {
-    Rect box = node->getBoundingBox();
-    Node* parent = node->getParent();
-    if (!parent) return box;
-    Vec2 a = space->convertToNodeSpace(parent->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY())));
-    Vec2 b = space->convertToNodeSpace(parent->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY())));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    Size s = node->getContentSize();
+    return space->getWorldToNodeTransform().apply(node->getNodeToWorldTransform().apply(Rect(0, 0, s.width, s.height)));
 }
 
 }  // namespace
