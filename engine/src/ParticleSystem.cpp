@@ -121,58 +121,40 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
         log("ParticleSystem '%s': only the gravity emitter (type 0) is drawn", fileForLog.c_str());
         return false;
     }
-    // a negative duration is the designers' "for ever"
-    float duration = n.get("duration", -kTime, kTime, DURATION_INFINITY);
-    float life = n.get("particleLifespan", 0, kTime, 1);
-    float lifeVar = n.get("particleLifespanVariance", -kTime, kTime);
-    float startSize = n.get("startParticleSize", 0, kSize, 10);
-    float startSizeVar = n.get("startParticleSizeVariance", -kSize, kSize);
+    // Read straight into the emitter; it starts (and is scheduled) only once every number is good.
+    // A negative duration is the designers' "for ever".
+    _duration = n.get("duration", -kTime, kTime, DURATION_INFINITY);
+    if (_duration < 0) _duration = DURATION_INFINITY;
+    _life = n.get("particleLifespan", 0, kTime, 1);
+    _lifeVar = n.get("particleLifespanVariance", -kTime, kTime);
+    _startSize = n.get("startParticleSize", 0, kSize, 10);
+    _startSizeVar = n.get("startParticleSizeVariance", -kSize, kSize);
     // -1: the end size is the start size
-    float endSize = n.get("finishParticleSize", -1, kSize, -1);
-    float endSizeVar = n.get("finishParticleSizeVariance", -kSize, kSize);
+    _endSize = n.get("finishParticleSize", -1, kSize, -1);
+    _endSizeVar = n.get("finishParticleSizeVariance", -kSize, kSize);
     auto colour = [&n](const char* prefix, double low) {
         std::string p(prefix);
         return Color4F(n.get((p + "Red").c_str(), low, 1), n.get((p + "Green").c_str(), low, 1),
                        n.get((p + "Blue").c_str(), low, 1), n.get((p + "Alpha").c_str(), low, 1));
     };
-    Color4F startColor = colour("startColor", 0);
-    Color4F startColorVar = colour("startColorVariance", -1);
-    Color4F endColor = colour("finishColor", 0);
-    Color4F endColorVar = colour("finishColorVariance", -1);
-    float speed = n.get("speed", -kDistance, kDistance);
-    float speedVar = n.get("speedVariance", -kDistance, kDistance);
-    float angle = n.get("angle", -kTurn, kTurn, 90);
-    float angleVar = n.get("angleVariance", -kTurn, kTurn);
-    Vec2 gravity(n.get("gravityx", -kGravity, kGravity), n.get("gravityy", -kGravity, kGravity));
-    Vec2 posVar(n.get("sourcePositionVariancex", -kDistance, kDistance),
-                n.get("sourcePositionVariancey", -kDistance, kDistance));
-    float startSpin = n.get("rotationStart", -kTurn, kTurn);
-    float endSpin = n.get("rotationEnd", -kTurn, kTurn);
-    float blend = n.get("blendFuncDestination", -1e9, 1e9);
+    _startColor = colour("startColor", 0);
+    _startColorVar = colour("startColorVariance", -1);
+    _endColor = colour("finishColor", 0);
+    _endColorVar = colour("finishColorVariance", -1);
+    _speed = n.get("speed", -kDistance, kDistance);
+    _speedVar = n.get("speedVariance", -kDistance, kDistance);
+    _angle = n.get("angle", -kTurn, kTurn, 90);
+    _angleVar = n.get("angleVariance", -kTurn, kTurn);
+    _gravity = Vec2(n.get("gravityx", -kGravity, kGravity), n.get("gravityy", -kGravity, kGravity));
+    _posVar = Vec2(n.get("sourcePositionVariancex", -kDistance, kDistance),
+                   n.get("sourcePositionVariancey", -kDistance, kDistance));
+    _startSpin = n.get("rotationStart", -kTurn, kTurn);
+    _endSpin = n.get("rotationEnd", -kTurn, kTurn);
+    _additive = n.get("blendFuncDestination", -1e9, 1e9) == 1;
     if (!n.ok()) return false;
 
     if (!initWithTotalParticles(static_cast<int>(count))) return false;
-    _duration = duration < 0 ? DURATION_INFINITY : duration;
-    _life = life;
-    _lifeVar = lifeVar;
     _emissionRate = _life > 0 ? _total / _life : 0;
-    _startSize = startSize;
-    _startSizeVar = startSizeVar;
-    _endSize = endSize;
-    _endSizeVar = endSizeVar;
-    _startColor = startColor;
-    _startColorVar = startColorVar;
-    _endColor = endColor;
-    _endColorVar = endColorVar;
-    _speed = speed;
-    _speedVar = speedVar;
-    _angle = angle;
-    _angleVar = angleVar;
-    _gravity = gravity;
-    _posVar = posVar;
-    _startSpin = startSpin;
-    _endSpin = endSpin;
-    _additive = blend == 1;
 
     auto tex = dict.find("textureFileName");
     if (tex != dict.end() && !tex->second.asString().empty()) {
