@@ -418,11 +418,11 @@ void SDK::configFailed(const char* why) {
     ++m_failed_loads;
     m_retry_step = m_retry_step == 0 ? kFirstRetryTicks : std::min(m_retry_step * 2, kLastRetryTicks);
     m_retry_wait = m_retry_step;
-    if (m_failed_loads >= kMaxConfigAttempts) removeStaged();  // no next try to keep them for
-    if (m_failed_loads >= kMaxConfigAttempts)
+    if (m_failed_loads >= kMaxConfigAttempts) {
+        removeStaged();  // no next try to keep them for
         engine::log("ads: configuration not loaded (%s); no more requests in this run after %d tries", why,
                     m_failed_loads);
-    else
+    } else
         engine::log("ads: configuration not loaded (%s); the cache stays as it was, next try in %d s", why,
                     m_retry_wait);
 }
